@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cmath>
+
+namespace velmo::core {
+
+// Money travels as double rupees, as on the wire. Every rounding of money in the product goes
+// through these two so that the client's figures match the server's to the paisa.
+//
+// Halves go away from zero, and the rule is applied to the double as it is stored: no epsilon
+// is added, because the server rounds the same stored value and the two must agree.
+inline double r2(double value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    return std::round(value * 100.0) / 100.0 + 0.0; // + 0.0 turns -0.0 into 0.0
+}
+
+// Whole rupees, halves away from zero.
+inline double r0(double value)
+{
+    if (!std::isfinite(value))
+        return 0.0;
+    return std::round(value) + 0.0;
+}
+
+} // namespace velmo::core

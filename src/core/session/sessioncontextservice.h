@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/session/authservice.h"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+
+namespace velmo::core {
+
+// Makes sure no working view opens before a company, a branch and a counter are chosen.
+class SessionContextService : public QObject
+{
+    Q_OBJECT
+public:
+    // Opens the context dialog and reports when it closes. Supplied by the interface layer so this
+    // logic stays testable without a window.
+    using DialogOpener = std::function<void(std::function<void()> closed)>;
+    using DialogCloser = std::function<void()>;
+
+    explicit SessionContextService(AuthService *auth, QObject *parent = nullptr);
+
+    void setDialog(DialogOpener opener, DialogCloser closer);
+
+    bool isContextComplete() const;
+    // Answers now when it can; otherwise opens the dialog and answers through `contextValidated`.
+    // Returns the immediate answer: true (complete), false (not signed in), or nullopt (waiting).
+    std::optional<bool> validateSessionContext();
+    void openDialog();
+    void resetContext();
+    bool isDialogOpen() const { return m_dialogOpen; }
+
+Q_SIGNALS:
+    void contextValidated(bool complete);
+
+private:
+    AuthService *m_auth;
+    DialogOpener m_opener;
+    DialogCloser m_closer;
+    bool m_dialogOpen = false;
+    bool m_resetting = false;
+};
+
+} // namespace velmo::core

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/session/companycounterselector.h"
+
+#include <QDialog>
+#include <QJsonObject>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace velmo::core {
+
+// "Session Setup Required": the working context (company, branch, counter).
+class CompanyCounterDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    CompanyCounterDialog(AuthService *auth, int width, QWidget *parent = nullptr);
+
+    CompanyCounterSelector *selector() const { return m_selector; }
+    QJsonObject result() const { return m_result; }
+
+private:
+    void refresh();
+    void retranslate();
+    static void fill(QComboBox *box, const QJsonArray &items, const QJsonObject &chosen, const QString &placeholder,
+                     const QString &nameKey);
+
+    CompanyCounterSelector *m_selector;
+    QLabel *m_title, *m_subtitle, *m_info, *m_companyLabel, *m_companyHint, *m_branchLabel, *m_branchHint;
+    QLabel *m_counterLabel, *m_counterHint, *m_status, *m_warning;
+    QComboBox *m_company, *m_branch, *m_counter;
+    QPushButton *m_confirm, *m_cancel;
+    QJsonObject m_result;
+    bool m_filling = false;
+};
+
+} // namespace velmo::core

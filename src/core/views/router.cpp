@@ -1,0 +1,220 @@
+#include "core/views/router.h"
+
+#include "core/session/authservice.h"
+#include "core/session/sessioncontextservice.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcRouter, "velmo.router")
+
+namespace velmo::core {
+
+namespace {
+Router *g_router = nullptr;
+}
+
+Router::Router(AuthService *auth, SessionContextService *context, QObject *parent)
+    : QObject(parent)
+    , m_auth(auth)
+    , m_context(context)
+{
+    connect(m_context, &SessionContextService::contextValidated, this, [this](bool complete) {
+        const QString pending = m_pendingPath;
+        m_pendingPath.clear();
+        if (complete && !pending.isEmpty())
+            proceed(pending, true);
+    });
+    connect(m_auth, &AuthService::loginRequired, this, [this] {
+        m_pendingPath.clear();
+        // A failed sign-in stays on the login view with its message.
+        if (m_currentPath != QLatin1String("/auth/login"))
+            navigate(QStringLiteral("/auth/login"));
+    });
+}
+
+Router *Router::instance()
+{
+    return g_router;
+}
+
+void Router::setInstance(Router *router)
+{
+    g_router = router;
+}
+
+void Router::addRoute(const Route &route)
+{
+    m_routes.append(route);
+}
+
+void Router::setRoute(const Route &route)
+{
+    for (Route &existing : m_routes) {
+        if (existing.pattern == route.pattern) {
+            existing = route;
+            return;
+        }
+    }
+    // Keep the catch-all last.
+    for (int i = 0; i < m_routes.size(); ++i) {
+        if (m_routes.at(i).pattern == QLatin1String("**")) {
+            m_routes.insert(i, route);
+            return;
+        }
+    }
+    m_routes.append(route);
+}
+
+bool Router::hasRoute(const QString &pattern) const
+{
+    for (const Route &route : m_routes) {
+        if (route.pattern == pattern)
+            return true;
+    }
+    return false;
+}
+
+bool Router::matchPattern(const QString &pattern, const QString &path, QMap<QString, QString> *params)
+{
+    if (pattern == QLatin1String("**"))
+        return true;
+    const QStringList wanted = pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList given = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (wanted.size() != given.size())
+        return false;
+    QMap<QString, QString> found;
+    for (int i = 0; i < wanted.size(); ++i) {
+        if (wanted.at(i).startsWith(QLatin1Char(':')))
+            found.insert(wanted.at(i).mid(1), given.at(i));
+        else if (wanted.at(i) != given.at(i))
+            return false;
+    }
+    if (params)
+        *params = found;
+    return true;
+}
+
+const Router::Route *Router::find(const QString &path, QMap<QString, QString> *params) const
+{
+    const Route *fallback = nullptr;
+    for (const Route &route : m_routes) {
+        if (route.pattern == QLatin1String("**")) {
+            fallback = &route;
+            continue;
+        }
+        if (matchPattern(route.pattern, path, params))
+            return &route;
+    }
+    return fallback;
+}
+
+std::optional<RouteMatch> Router::match(const QString &path) const
+{
+    QMap<QString, QString> params;
+    const Route *route = find(path, &params);
+    if (!route)
+        return std::nullopt;
+    return RouteMatch{path, route->pattern, params, route->data};
+}
+
+void Router::navigate(const QString &rawPath)
+{
+    QString path = rawPath.section(QLatin1Char('?'), 0, 0);
+    if (path.isEmpty())
+        path = QStringLiteral("/");
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/'));
+
+    if (auto *guard = dynamic_cast<LeaveGuard *>(m_currentView.data()); guard && guard->hasUnsavedChanges()) {
+        QPointer<Router> self(this);
+        guard->confirmLeave([self, path](bool leave) {
+            if (self && leave)
+                self->proceed(path, true);
+        });
+        return;
+    }
+    proceed(path, true);
+}
+
+void Router::back()
+{
+    if (m_history.size() < 2)
+        return;
+    m_history.removeLast();
+    const QString previous = m_history.takeLast();
+    navigate(previous);
+}
+
+void Router::proceed(const QString &path, bool pushHistory)
+{
+    QMap<QString, QString> params;
+    const Route *route = find(path, &params);
+    if (!route) {
+        qCWarning(lcRouter) << "no route for" << path;
+        return;
+    }
+    if (!route->redirectTo.isEmpty()) {
+        proceed(route->redirectTo, pushHistory);
+        return;
+    }
+    const RouteMatch match{path, route->pattern, params, route->data};
+
+    if (route->loginGuard && !m_auth->isAuthenticated()) {
+        m_auth->redirectToLogin();
+        return;
+    }
+    if (route->authGuard) {
+        if (!m_auth->isAuthenticated()) {
+            proceed(QStringLiteral("/auth/login"), true);
+            return;
+        }
+        if (!m_auth->isRootAdmin()) {
+            const std::optional<bool> ready = m_context->validateSessionContext();
+            if (!ready.has_value()) {
+                // The route waits while the working-context dialog is open.
+                m_pendingPath = path;
+                return;
+            }
+            if (!*ready)
+                return;
+        }
+    }
+    const QVariant permission = route->data.value(QStringLiteral("permission"));
+    if (permission.isValid() && !(m_auth->isRootAdmin() || m_auth->isAdmin() || m_auth->isOwner())) {
+        const QStringList keys = permission.toStringList();
+        if (!m_auth->hasAnyPermission(keys)) {
+            proceed(QStringLiteral("/unauthorized"), pushHistory);
+            return;
+        }
+    }
+    const QVariant roles = route->data.value(QStringLiteral("roles"));
+    if (roles.isValid()) {
+        const QString roleSlug = m_auth->getUser().value(QLatin1String("role_slug")).toString();
+        if (!roles.toStringList().contains(roleSlug)) {
+            proceed(QStringLiteral("/unauthorized"), pushHistory);
+            return;
+        }
+    }
+    activate(*route, match, pushHistory);
+}
+
+void Router::activate(const Route &route, const RouteMatch &match, bool pushHistory)
+{
+    QWidget *view = route.factory ? route.factory(match) : nullptr;
+    if (!view)
+        return;
+    m_currentPath = match.path;
+    if (pushHistory && (m_history.isEmpty() || m_history.constLast() != match.path))
+        m_history.append(match.path);
+    if (m_history.size() > 50)
+        m_history.removeFirst();
+    QWidget *old = m_currentView;
+    m_currentView = view;
+    if (m_host)
+        m_host->showView(view, match, route.fullWindow);
+    if (old && old != view)
+        old->deleteLater();
+    Q_EMIT navigated(match.path);
+}
+
+} // namespace velmo::core
