@@ -1,6 +1,7 @@
 #include "recordinghttpserver.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 #include <QTcpSocket>
 
 namespace velmo::test {
@@ -28,7 +29,12 @@ RecordingHttpServer::RecordingHttpServer(QObject *parent)
     });
 }
 
-RecordingHttpServer::~RecordingHttpServer() = default;
+RecordingHttpServer::~RecordingHttpServer()
+{
+    // The sockets die with the server; they must not call back into this half-destroyed object.
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->disconnect(this);
+}
 
 bool RecordingHttpServer::listen()
 {
@@ -78,18 +84,22 @@ QList<RecordingHttpServer::Request> RecordingHttpServer::requestsTo(const QStrin
 
 void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
 {
-    QByteArray &buffer = m_buffers[socket];
-    buffer += socket->readAll();
+    // Handlers may run the event loop (signal spies); keep no reference into the hash across them.
+    QByteArray buffer = m_buffers.take(socket) + socket->readAll();
+    QPointer<QTcpSocket> alive(socket);
     for (;;) {
         const int headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
+        if (headerEnd < 0) {
+            if (alive)
+                m_buffers.insert(socket, buffer);
             return;
+        }
         const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
         Request request;
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.method = first.value(0);
         const QUrl url(QString::fromLatin1(first.value(1)));
-        request.path = url.path();
+        request.path = url.path(QUrl::FullyEncoded);
         request.query = QUrlQuery(url);
         qsizetype length = 0;
         for (int i = 1; i < lines.size(); ++i) {
@@ -103,8 +113,11 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
             if (name == "content-length")
                 length = value.toLongLong();
         }
-        if (buffer.size() < headerEnd + 4 + length)
+        if (buffer.size() < headerEnd + 4 + length) {
+            if (alive)
+                m_buffers.insert(socket, buffer);
             return;
+        }
         request.body = buffer.mid(headerEnd + 4, length);
         buffer.remove(0, headerEnd + 4 + length);
         m_requests << request;

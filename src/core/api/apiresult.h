@@ -46,3 +46,6 @@ struct ApiResult
 };
 
 } // namespace velmo::core
+
+#include <QMetaType>
+Q_DECLARE_METATYPE(velmo::core::ApiResult)

@@ -1,0 +1,313 @@
+// Proves what the API client sends and how it maps answers: headers, 401 handling, failure texts,
+// the list-query convention, update by POST, and the response cache for counter data.
+
+#include "core/api/apiclient.h"
+#include "core/api/basecrudservice.h"
+#include "core/api/responsecache.h"
+#include "core/session/authservice.h"
+#include "core/session/localstorageservice.h"
+#include "core/session/secretstore.h"
+#include "mockclock.h"
+#include "recordinghttpserver.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmo::core;
+using velmo::test::MockClock;
+using velmo::test::RecordingHttpServer;
+
+class TestApiClient : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        QTemporaryDir dir;
+        RecordingHttpServer server;
+        QNetworkAccessManager network;
+        MockClock clock;
+        LocalStorageService storage{dir.filePath(QStringLiteral("state.ini"))};
+        MemorySecretStore secrets;
+        std::unique_ptr<ResponseCache> cache;
+        std::unique_ptr<ApiClient> api;
+        std::unique_ptr<AuthService> auth;
+        QList<std::function<void()>> pendingWaits;
+
+        Fixture()
+        {
+            server.listen();
+            cache = std::make_unique<ResponseCache>(&clock, dir.path());
+            api = std::make_unique<ApiClient>(server.apiUrl(), &network);
+            api->setResponseCache(cache.get());
+            // The network wait ends only when the test says so.
+            api->setWaitStarter([this](QObject *, std::function<void()> elapsed) { pendingWaits << elapsed; });
+            auth = std::make_unique<AuthService>(api.get(), &storage, &secrets);
+        }
+
+        ApiResult wait(ApiRequest *request)
+        {
+            QSignalSpy spy(request, &ApiRequest::finished);
+            if (!spy.wait(5000))
+                return {};
+            return spy.first().first().value<ApiResult>();
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase() { qRegisterMetaType<ApiResult>(); }
+
+    void headersFollowTheSession_data()
+    {
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<qint64>("company");
+        QTest::addColumn<qint64>("counter");
+        QTest::addColumn<bool>("expectAuth");
+        QTest::addColumn<bool>("expectCompany");
+        QTest::addColumn<bool>("expectCounter");
+        QTest::newRow("signed in, full context") << "tok-1" << qint64(4) << qint64(9) << true << true << true;
+        QTest::newRow("company 0 sends no company header") << "tok-1" << qint64(0) << qint64(9) << true << false << true;
+        QTest::newRow("no token, no headers at all") << "" << qint64(4) << qint64(9) << false << false << false;
+    }
+
+    void headersFollowTheSession()
+    {
+        QFETCH(QString, token);
+        QFETCH(qint64, company);
+        QFETCH(qint64, counter);
+        QFETCH(bool, expectAuth);
+        QFETCH(bool, expectCompany);
+        QFETCH(bool, expectCounter);
+        Fixture f;
+        if (!token.isEmpty())
+            f.auth->setToken(token);
+        f.auth->setTenantId(1);
+        f.auth->setCompanyId(company);
+        f.auth->setCounterId(counter);
+        f.server.on("GET", QStringLiteral("/products"), RecordingHttpServer::envelope(QJsonArray{}));
+        f.wait(f.api->get(QStringLiteral("/products"), QUrlQuery(), this));
+        QCOMPARE(f.server.requests().size(), 1);
+        const auto &request = f.server.requests().first();
+        QCOMPARE(request.hasHeader("Authorization"), expectAuth);
+        if (expectAuth)
+            QCOMPARE(request.header("Authorization"), QByteArray("Bearer ") + token.toUtf8());
+        QCOMPARE(request.hasHeader("X-Company-ID"), expectCompany);
+        if (expectCompany)
+            QCOMPARE(request.header("X-Company-ID"), QByteArray::number(company));
+        QCOMPARE(request.hasHeader("X-Counter-ID"), expectCounter);
+        QCOMPARE(request.hasHeader("X-Tenant-ID"), expectAuth);
+        QVERIFY(!request.hasHeader("X-Branch-ID"));
+    }
+
+    void unauthorizedOrdinaryCallLogsOut()
+    {
+        Fixture f;
+        f.auth->setToken(QStringLiteral("expired"));
+        f.auth->setUser(QJsonObject{{QStringLiteral("id"), 3}});
+        f.auth->setCompanyId(4);
+        f.auth->setCounterId(9);
+        f.server.on("GET", QStringLiteral("/customers"), RecordingHttpServer::envelope({}, QStringLiteral("Unauthenticated."), 401));
+        f.server.on("POST", QStringLiteral("/auth/logout"), RecordingHttpServer::envelope({}, QStringLiteral("Unauthenticated."), 401));
+        QSignalSpy loginRequired(f.auth.get(), &AuthService::loginRequired);
+        const ApiResult result = f.wait(f.api->get(QStringLiteral("/customers"), QUrlQuery(), this));
+        QCOMPARE(result.status, 401);
+        QTRY_COMPARE(f.server.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
+        QTRY_VERIFY(!f.auth->isAuthenticated());
+        QTRY_VERIFY(loginRequired.count() >= 1);
+        QVERIFY(f.auth->getUser().isEmpty());
+        QCOMPARE(f.auth->getCompanyId(), 0);
+        // The counter survives a logout: the next sign-in on this till finds it chosen.
+        QCOMPARE(f.auth->getCounterId(), 9);
+    }
+
+    void unauthorizedLoginPostsNothingElse()
+    {
+        Fixture f;
+        f.server.on("POST", QStringLiteral("/auth/login"),
+                    RecordingHttpServer::json(401, {{QStringLiteral("success"), false},
+                                                    {QStringLiteral("message"), QStringLiteral("Invalid credentials")}}));
+        QSignalSpy loginRequired(f.auth.get(), &AuthService::loginRequired);
+        const ApiResult result = f.wait(f.auth->login(
+            {{QStringLiteral("login_value"), QStringLiteral("owner")}, {QStringLiteral("password"), QStringLiteral("x")}}, this));
+        QCOMPARE(result.status, 401);
+        QCOMPARE(result.message, QStringLiteral("Invalid credentials"));
+        QCOMPARE(loginRequired.count(), 1);
+        QTest::qWait(50); // let any wrongly queued logout reach the server
+        QCOMPARE(f.server.requests().size(), 1);
+        QVERIFY(!f.auth->isAuthenticated());
+    }
+
+    void failureTextFollowsTheBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("errors map") << 422
+                                    << QByteArray(R"({"message":"Invalid","errors":{"customer_name":["is required","too short"]}})")
+                                    << "customer name: is required, too short";
+        QTest::newRow("error text") << 400 << QByteArray(R"({"error":"Batch locked","message":"m"})") << "Batch locked";
+        QTest::newRow("error list") << 400 << QByteArray(R"({"error":["First","Second"]})") << "First. Second";
+        QTest::newRow("error map") << 400 << QByteArray(R"({"error":{"a":"One","b":["Two"]}})") << "One. Two";
+        QTest::newRow("message") << 500 << QByteArray(R"({"success":false,"message":"Server busy"})") << "Server busy";
+        QTest::newRow("status text") << 503 << QByteArray("{}") << "Error";
+        QTest::newRow("not json") << 200 << QByteArray("<html>proxy</html>")
+                                  << "The server sent an answer that could not be read.";
+    }
+
+    void failureTextFollowsTheBody()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        Fixture f;
+        RecordingHttpServer::Response response;
+        response.status = status;
+        response.body = body;
+        f.server.on("GET", QStringLiteral("/anything"), response);
+        const ApiResult result = f.wait(f.api->get(QStringLiteral("/anything"), QUrlQuery(), this));
+        QVERIFY(!result.ok);
+        QCOMPARE(result.failureText(), expected);
+    }
+
+    void transportFailureAndDefaultText()
+    {
+        QNetworkAccessManager network;
+        ApiClient api(QStringLiteral("http://127.0.0.1:1/api"), &network);
+        QSignalSpy spy(api.get(QStringLiteral("/x"), QUrlQuery(), this), &ApiRequest::finished);
+        QVERIFY(spy.wait(5000));
+        const ApiResult result = spy.first().first().value<ApiResult>();
+        QCOMPARE(result.status, 0);
+        QVERIFY(!result.failureText().isEmpty());
+        QVERIFY(result.failureText() != ApiResult::defaultFailureText());
+        QCOMPARE(ApiResult{}.failureText(), QStringLiteral("An unexpected error occurred. Please try again."));
+    }
+
+    void listQueryDropsEmptyFilters()
+    {
+        Fixture f;
+        BaseCrudService service(f.api.get(), QStringLiteral("products"));
+        ListQuery query;
+        query.page = 2;
+        query.perPage = 50;
+        query.filters.insert(QStringLiteral("status"), QStringLiteral("active"));
+        query.filters.insert(QStringLiteral("category_id"), QString());
+        query.filters.insert(QStringLiteral("brand"), QVariant());
+        f.wait(service.getAll(query, this));
+        const auto &request = f.server.requests().first();
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("per_page")), QStringLiteral("50"));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("filters[status]")), QStringLiteral("active"));
+        QVERIFY(!request.query.hasQueryItem(QStringLiteral("filters[category_id]")));
+        QVERIFY(!request.query.hasQueryItem(QStringLiteral("filters[brand]")));
+        QVERIFY(!request.query.hasQueryItem(QStringLiteral("search")));
+    }
+
+    void updateIsPostToId()
+    {
+        Fixture f;
+        BaseCrudService service(f.api.get(), QStringLiteral("categories"));
+        f.wait(service.update(12, {{QStringLiteral("name"), QStringLiteral("Syrups")}}, this));
+        f.wait(service.remove(12, this));
+        QCOMPARE(f.server.requests().at(0).method, QByteArray("POST"));
+        QCOMPARE(f.server.requests().at(0).path, QStringLiteral("/api/categories/12"));
+        QCOMPARE(f.server.requests().at(0).json().value(QStringLiteral("name")).toString(), QStringLiteral("Syrups"));
+        QCOMPARE(f.server.requests().at(1).method, QByteArray("DELETE"));
+        // An id is never a path.
+        f.wait(service.getById(QStringLiteral("../users"), this));
+        QCOMPARE(f.server.requests().at(2).path, QStringLiteral("/api/categories/..%2Fusers"));
+    }
+
+    void cacheAnswersAfterSilenceWithinTwoHours_data()
+    {
+        QTest::addColumn<qint64>("ageMinutes");
+        QTest::addColumn<bool>("fromCache");
+        QTest::newRow("one hour old") << qint64(60) << true;
+        QTest::newRow("just under two hours") << qint64(119) << true;
+        QTest::newRow("over two hours") << qint64(121) << false;
+    }
+
+    void cacheAnswersAfterSilenceWithinTwoHours()
+    {
+        QFETCH(qint64, ageMinutes);
+        QFETCH(bool, fromCache);
+        Fixture f;
+        const QString path = QStringLiteral("/stock-batches");
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("search"), QStringLiteral("para"));
+        f.server.on("GET", path, RecordingHttpServer::envelope(QJsonArray{QJsonObject{{QStringLiteral("id"), 7}}}));
+        const ApiResult first = f.wait(f.api->get(path, query, this));
+        QVERIFY(first.ok && !first.fromCache);
+
+        f.clock.advanceSecs(ageMinutes * 60);
+        RecordingHttpServer::Response silent;
+        silent.hang = true;
+        f.server.on("GET", path, silent);
+        ApiRequest *request = f.api->get(path, query, this);
+        QSignalSpy spy(request, &ApiRequest::finished);
+        QTRY_COMPARE(f.pendingWaits.size(), 2);
+        QTest::qWait(20);
+        QCOMPARE(spy.count(), 0); // still waiting for the network
+        f.pendingWaits.last()(); // three seconds of silence
+        if (fromCache) {
+            QCOMPARE(spy.count(), 1);
+            const ApiResult cached = spy.first().first().value<ApiResult>();
+            QVERIFY(cached.fromCache);
+            QCOMPARE(cached.list().first().toObject().value(QStringLiteral("id")).toInt(), 7);
+        } else {
+            QCOMPARE(spy.count(), 0);
+        }
+        f.server.dropHanging();
+    }
+
+    void cacheServesOnlyCounterData()
+    {
+        QVERIFY(ResponseCache::matches(QStringLiteral("http://h/api/stock-batches?search=a")));
+        QVERIFY(ResponseCache::matches(QStringLiteral("https://h/api/companies/4")));
+        QVERIFY(ResponseCache::matches(QStringLiteral("https://h/api/discount-policies")));
+        QVERIFY(!ResponseCache::matches(QStringLiteral("https://h/api/companies")));
+        QVERIFY(!ResponseCache::matches(QStringLiteral("https://h/api/pos/sales")));
+    }
+
+    void cacheEvictsLeastRecentlyUsed()
+    {
+        QTemporaryDir dir;
+        MockClock clock;
+        ResponseCache cache(&clock, dir.path());
+        for (int i = 0; i < ResponseCache::MaxEntries; ++i) {
+            cache.store(QStringLiteral("u%1").arg(i), 200, "{}");
+            clock.advanceMs(1);
+        }
+        QCOMPARE(cache.count(), 500);
+        // Using the oldest entry makes u1 the least recently used.
+        QVERIFY(cache.lookup(QStringLiteral("u0")).has_value());
+        clock.advanceMs(1);
+        cache.store(QStringLiteral("u500"), 200, "{}");
+        QCOMPARE(cache.count(), 500);
+        QVERIFY(cache.lookup(QStringLiteral("u0")).has_value());
+        QVERIFY(!cache.lookup(QStringLiteral("u1")).has_value());
+        QVERIFY(cache.lookup(QStringLiteral("u500")).has_value());
+    }
+
+    void ownerGoneMeansNoCallback()
+    {
+        Fixture f;
+        RecordingHttpServer::Response slow;
+        slow.hang = true;
+        f.server.on("GET", QStringLiteral("/slow"), slow);
+        auto *owner = new QObject;
+        bool called = false;
+        ApiRequest *request = f.api->get(QStringLiteral("/slow"), QUrlQuery(), owner);
+        QObject::connect(request, &ApiRequest::finished, owner, [&called] { called = true; });
+        QTRY_COMPARE(f.server.requests().size(), 1);
+        delete owner;
+        f.server.releaseHanging();
+        QTest::qWait(50);
+        QVERIFY(!called);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiClient)
+#include "tst_apiclient.moc"
