@@ -7,6 +7,7 @@
 #include "core/views/router.h"
 #include "core/views/theme.h"
 #include "demoserver.h"
+#include "host/modules.h"
 #include "host/screenshot.h"
 #include "host/updatehook.h"
 
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
     }
 
     loadFonts();
+    velmo::host::registerModules();
     velmo::core::theme::apply(app);
 
     // The demo server runs in this process on its own thread; the client waits for its address.
