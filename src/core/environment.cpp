@@ -88,7 +88,11 @@ Environment Environment::load(const QStringList &arguments, QString *settingsFil
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Render ROUTE to FILE.png offscreen and exit"),
                                         QStringLiteral("route"));
-    parser.addOptions({apiUrl, imageUrl, updateEndpoint, updatePubkey, noUpdate, demo, route, screenshot});
+    const QCommandLineOption exitAfterStart(QStringLiteral("exit-after-start"),
+                                            QStringLiteral("Print the window title and exit once started"));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Print the version"));
+    parser.addOptions({apiUrl, imageUrl, updateEndpoint, updatePubkey, noUpdate, demo, route, screenshot,
+                       exitAfterStart, version});
     parser.parse(arguments);
     if (parser.isSet(apiUrl))
         env.apiUrl = parser.value(apiUrl);

@@ -88,6 +88,17 @@ int main(int argc, char *argv[])
             window->setWindowTitle(windowTitle());
             velmo::host::startBackgroundUpdateCheck(env, window);
         });
+        if (QApplication::arguments().contains(QStringLiteral("--exit-after-start"))) {
+            // Start-up smoke check (packaging and tests): report the window and leave.
+            QObject::connect(client, &velmo::core::ClientApp::started, window, [window] {
+                QTimer::singleShot(500, window, [window] {
+                    std::printf("title: %s\nroute: %s\n", qPrintable(window->windowTitle()),
+                                qPrintable(velmo::core::Router::instance()->currentPath()));
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            });
+        }
         if (!env.screenshotRoute.isEmpty())
             velmo::host::takeScreenshot(client, env);
         else
