@@ -22,13 +22,14 @@ enum class UpdateCheckKind { Background, Manual };
 
 // The program's self-update. Checks, downloads and verification run on a worker thread with
 // its own network access manager; this object lives on the UI thread, starts the installer
-// through the injected launcher and then asks the host to exit.
+// through the injected launcher and then asks the host to exit. Create it after the
+// application object and destroy it before (it stops its worker thread on destruction).
 //
-//   auto updater = new Updater(settings, launcher, UpdaterContext::forRunningProcess(), window);
-//   connect(updater, &Updater::exitRequested, qApp, [] { QCoreApplication::exit(0); });
-//   startBackgroundUpdateTask(updater);                         // once the event loop runs
-//   connect(updater, &Updater::manualUpdateCheckAnswered, ...); // shows the answer text
-//   updater->manual_update_check();                             // from the Help menu
+//   Updater updater(settings, launcher, UpdaterContext::forRunningProcess());
+//   connect(&updater, &Updater::exitRequested, qApp, [] { QCoreApplication::exit(0); });
+//   startBackgroundUpdateTask(&updater);                         // once the event loop runs
+//   connect(&updater, &Updater::manualUpdateCheckAnswered, ...); // shows the answer text
+//   updater.manual_update_check();                               // from the Help menu
 class Updater : public QObject {
     Q_OBJECT
 public:

@@ -29,4 +29,16 @@ inline UpdaterSettings defaultUpdaterSettings() {
             QString::fromLatin1(kDefaultUpdatePublicKey)};
 }
 
+// The host's configured values; an empty endpoint or key means the default above.
+inline UpdaterSettings updaterSettingsFrom(bool active, const QString &endpoint,
+                                           const QString &pubkeyBase64) {
+    UpdaterSettings settings = defaultUpdaterSettings();
+    settings.active = active;
+    if (!endpoint.trimmed().isEmpty())
+        settings.endpoint = QUrl(endpoint.trimmed());
+    if (!pubkeyBase64.trimmed().isEmpty())
+        settings.pubkeyBase64 = pubkeyBase64.trimmed();
+    return settings;
+}
+
 } // namespace velmo::host
