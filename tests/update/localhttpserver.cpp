@@ -63,13 +63,14 @@ void LocalHttpServer::onNewConnection() {
             m_requests.append(request);
 
             const Response response =
-                m_responses.value(request.path, Response{404, "not found", "text/plain", false});
+                m_responses.value(request.path, Response{404, "not found", "text/plain", false, true});
             if (response.hang)
                 return;
             QByteArray reply = "HTTP/1.1 " + QByteArray::number(response.status) + " Canned\r\n";
             if (response.status != 204) {
                 reply += "Content-Type: " + response.contentType + "\r\n";
-                reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+                if (response.sendLength)
+                    reply += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
             }
             reply += "Connection: close\r\n\r\n";
             if (response.status != 204)

@@ -16,7 +16,8 @@ public:
         int status = 200;
         QByteArray body;
         QByteArray contentType = "application/octet-stream";
-        bool hang = false; // accept the request and never answer
+        bool hang = false;      // accept the request and never answer
+        bool sendLength = true; // false: no Content-Length, the body ends when the connection closes
     };
     struct Request {
         QByteArray method;

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void check();
     void windowsInstallers_data();
     void windowsInstallers();
+    void progressWithoutContentLength();
     void concurrentChecksStartOneInstaller();
     void destroyedWhileChecking();
     void missingUpdaterIsLogged();
@@ -435,6 +436,26 @@ void TestUpdateCheck::windowsInstallers() {
     QCOMPARE(launcher->commands.at(0).arguments, arguments);
     QCOMPARE(launcher->contents.at(0), installer);
     QCOMPARE(exits.count(), 1);
+}
+
+void TestUpdateCheck::progressWithoutContentLength() {
+    const QByteArray signatureFile = m_tool.sign(QStringLiteral("release"), m_deb);
+    m_server->setResponse("/latest.json", {200, releaseJson(QStringLiteral("2.6.0"), {}, signatureFile),
+                                           "application/json", false, true});
+    m_server->setResponse("/download/velmo.deb", {200, m_deb, "application/octet-stream", false, false});
+
+    auto launcher = std::make_shared<RecordingLauncher>();
+    Updater updater(settings(), launcher, context());
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    QSignalSpy progress(&updater, &Updater::downloadProgress);
+    updater.manual_update_check();
+    QVERIFY(finished.wait(30000));
+
+    // Without Content-Length the total is unknown (-1), and the whole body still arrives.
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toLongLong(), qint64(m_deb.size()));
+    QCOMPARE(progress.last().at(1).toLongLong(), qint64(-1));
+    QCOMPARE(launcher->contents.value(0), m_deb);
 }
 
 void TestUpdateCheck::concurrentChecksStartOneInstaller() {

@@ -523,6 +523,8 @@ void TestUpdateLogic::minisign_data() {
 
     QTest::newRow("prehashed signature") << m_payload << good << "";
     QTest::newRow("legacy signature") << m_payload << legacy << "";
+    QTest::newRow("untrusted comment changed")
+        << m_payload << QByteArray(good).replace("untrusted comment: ", "untrusted comment: edited ") << "";
     QTest::newRow("windows line endings") << m_payload << QByteArray(good).replace("\n", "\r\n") << "";
     QTest::newRow("signed by another key")
         << m_payload << stranger << "the release was signed with a different key";
