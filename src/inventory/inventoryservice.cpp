@@ -1,0 +1,72 @@
+#include "inventory/inventoryservice.h"
+
+#include "inventory/queryparams.h"
+
+#include <QUrl>
+
+namespace velmo::inventory {
+
+namespace {
+QString idSegment(const QVariant &id) {
+    // An id is data, never a path.
+    return QString::fromLatin1(QUrl::toPercentEncoding(id.toString()));
+}
+} // namespace
+
+InventoryService::InventoryService(core::ApiClient *client, QObject *parent)
+    : BaseCrudService(client, QStringLiteral("inventory"), parent) {}
+
+core::ApiRequest *InventoryService::paginateStockList(int page, int perPage, const QString &search,
+                                                      QObject *owner) {
+    QUrlQuery q;
+    query::addPage(q, page, perPage);
+    query::addIfNotEmpty(q, QStringLiteral("search"), search);
+    return m_client->get(path(QStringLiteral("list")), q, owner);
+}
+
+core::ApiRequest *InventoryService::paginateStockList(int page, int perPage, const QVariantMap &filters,
+                                                      QObject *owner) {
+    QUrlQuery q;
+    query::addPage(q, page, perPage);
+    query::addFilters(q, filters);
+    return m_client->get(path(QStringLiteral("list")), q, owner);
+}
+
+core::ApiRequest *InventoryService::updateStockList(const QVariant &id, const QJsonObject &body,
+                                                    QObject *owner) {
+    return m_client->post(path(QStringLiteral("list/") + idSegment(id)), body, owner);
+}
+
+core::ApiRequest *InventoryService::exportStockReport(const QString &type, QObject *owner) {
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("type"), type.isEmpty() ? QStringLiteral("all") : type);
+    return m_client->send("GET", path(QStringLiteral("export-report")), q, {}, {}, owner);
+}
+
+core::ApiRequest *InventoryService::getStockList(QObject *owner) {
+    return m_client->get(path(QStringLiteral("list")), QUrlQuery(), owner);
+}
+
+core::ApiRequest *InventoryService::searchStockList(const QString &name, QObject *owner) {
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("name"), name);
+    return m_client->get(path(QStringLiteral("list")), q, owner);
+}
+
+core::ApiRequest *InventoryService::deleteStockList(const QVariant &id, QObject *owner) {
+    return m_client->del(path(QStringLiteral("list/") + idSegment(id)), owner);
+}
+
+core::ApiRequest *InventoryService::getStockCount(QObject *owner) {
+    return m_client->get(path(QStringLiteral("stock-count")), QUrlQuery(), owner);
+}
+
+core::ApiRequest *InventoryService::getAllStockBatch(QObject *owner) {
+    return m_client->get(path(QStringLiteral("stock-batches")), QUrlQuery(), owner);
+}
+
+core::ApiRequest *InventoryService::getStockAdjustments(QObject *owner) {
+    return m_client->get(path(QStringLiteral("stock-adjust")), QUrlQuery(), owner);
+}
+
+} // namespace velmo::inventory

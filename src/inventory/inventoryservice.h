@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/api/basecrudservice.h"
+
+#include <QJsonObject>
+#include <QVariantMap>
+
+namespace velmo::inventory {
+
+// The stock list operations of /inventory. Every operation returns the request, owned by `owner`.
+class InventoryService : public core::BaseCrudService {
+    Q_OBJECT
+public:
+    explicit InventoryService(core::ApiClient *client, QObject *parent = nullptr);
+
+    // GET /inventory/list?page=&per_page=&search=<text> (text left out when empty).
+    core::ApiRequest *paginateStockList(int page, int perPage, const QString &search, QObject *owner);
+    // GET /inventory/list?page=&per_page=[&filters[key]=...] for every non-empty value.
+    core::ApiRequest *paginateStockList(int page, int perPage, const QVariantMap &filters, QObject *owner);
+    // POST /inventory/list/{id}
+    core::ApiRequest *updateStockList(const QVariant &id, const QJsonObject &body, QObject *owner);
+    // GET /inventory/export-report?type=<type>; the answer is a CSV file, not an envelope.
+    core::ApiRequest *exportStockReport(const QString &type, QObject *owner);
+    // GET /inventory/list
+    core::ApiRequest *getStockList(QObject *owner);
+    // GET /inventory/list?name=
+    core::ApiRequest *searchStockList(const QString &name, QObject *owner);
+    // DELETE /inventory/list/{id}
+    core::ApiRequest *deleteStockList(const QVariant &id, QObject *owner);
+    // GET /inventory/stock-count
+    core::ApiRequest *getStockCount(QObject *owner);
+    // GET /inventory/stock-batches
+    core::ApiRequest *getAllStockBatch(QObject *owner);
+    // GET /inventory/stock-adjust
+    core::ApiRequest *getStockAdjustments(QObject *owner);
+};
+
+} // namespace velmo::inventory
