@@ -17,13 +17,14 @@ namespace velmo::core {
 struct Environment
 {
     bool production = true;
-    QString apiUrl = QStringLiteral("https://api.velmobilling.in/api");
-    QString imageUrl = QStringLiteral("https://api.velmobilling.in/");
+    QString apiUrl = QStringLiteral("https://api.velmo-billing.example/api");
+    QString imageUrl = QStringLiteral("https://files.velmo-billing.example/");
     QString buildTime;
     QString appPath;
     bool enableCaptcha = true;
 
-    QString updateEndpoint = QStringLiteral("https://releases.velmobilling.in/velmo-billing/latest.json");
+    QString updateEndpoint; // empty: the updater's built-in default
+
     QString updatePubkey; // empty: the updater's built-in default key
     bool updaterActive = true;
 

@@ -2,6 +2,7 @@
 
 #include "core/api/apiclient.h"
 #include "core/session/authservice.h"
+#include "core/session/companycounterselector.h"
 #include "core/views/clientapp.h"
 #include "core/views/companycounterdialog.h"
 #include "core/views/mainwindow.h"
@@ -44,6 +45,29 @@ void renderSoon(core::ClientApp *client, const QString &file, int ms = 2500)
     QTimer::singleShot(ms, client, [client, file] { render(client, file); });
 }
 
+// Picks the first company, branch and counter, as a person would on a fresh till.
+void chooseFirstContext(core::ClientApp *client, std::function<void()> done)
+{
+    auto *selector = new core::CompanyCounterSelector(client->auth(), client);
+    QObject::connect(selector, &core::CompanyCounterSelector::changed, selector, [selector] {
+        if (selector->isLoading())
+            return;
+        if (selector->company().isEmpty() && !selector->companies().isEmpty())
+            selector->chooseCompany(0);
+        else if (selector->branch().isEmpty() && !selector->branches().isEmpty())
+            selector->chooseBranch(0);
+        else if (selector->counter().isEmpty() && !selector->counters().isEmpty())
+            selector->chooseCounter(0);
+        else if (selector->canConfirm())
+            selector->confirm();
+    });
+    QObject::connect(selector, &core::CompanyCounterSelector::confirmed, selector, [selector, done] {
+        selector->deleteLater();
+        done();
+    });
+    selector->start();
+}
+
 } // namespace
 
 void takeScreenshot(core::ClientApp *client, const core::Environment &env)
@@ -76,8 +100,10 @@ void takeScreenshot(core::ClientApp *client, const core::Environment &env)
                                  QCoreApplication::exit(5);
                                  return;
                              }
-                             client->router()->navigate(route);
-                             renderSoon(client, file, 4000);
+                             chooseFirstContext(client, [client, route, file] {
+                                 client->router()->navigate(route);
+                                 renderSoon(client, file, 4000);
+                             });
                          });
     });
     client->start(QStringLiteral("/auth/login"));
