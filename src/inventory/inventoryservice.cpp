@@ -39,7 +39,7 @@ core::ApiRequest *InventoryService::updateStockList(const QVariant &id, const QJ
 
 core::ApiRequest *InventoryService::exportStockReport(const QString &type, QObject *owner) {
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("type"), type.isEmpty() ? QStringLiteral("all") : type);
+    query::add(q, QStringLiteral("type"), type.isEmpty() ? QStringLiteral("all") : type);
     return m_client->send("GET", path(QStringLiteral("export-report")), q, {}, {}, owner);
 }
 
@@ -49,7 +49,7 @@ core::ApiRequest *InventoryService::getStockList(QObject *owner) {
 
 core::ApiRequest *InventoryService::searchStockList(const QString &name, QObject *owner) {
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("name"), name);
+    query::add(q, QStringLiteral("name"), name);
     return m_client->get(path(QStringLiteral("list")), q, owner);
 }
 

@@ -14,7 +14,7 @@ core::ApiRequest *StockBatchService::paginateStockBatches(int page, int perPage,
     // Sellable batches are asked for both ways: as a plain parameter and as a filter.
     const QString validForSale = QStringLiteral("valid_for_sale");
     if (filters.contains(validForSale) && !core::isEmptyQueryValue(filters.value(validForSale)))
-        q.addQueryItem(validForSale, query::text(filters.value(validForSale)));
+        query::add(q, validForSale, query::text(filters.value(validForSale)));
     query::addIfNotEmpty(q, QStringLiteral("search"), search);
     query::addFilters(q, filters);
     return m_client->get(path(), q, owner);
@@ -32,26 +32,26 @@ core::ApiRequest *StockBatchService::paginateExpiredStocks(int page, int perPage
 core::ApiRequest *StockBatchService::searchExpiredStocks(const QString &search, const QVariantMap &filters,
                                                          QObject *owner) {
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("search"), search);
+    query::add(q, QStringLiteral("search"), search);
     query::addFilters(q, filters);
     return m_client->get(path(QStringLiteral("expired-stocks")), q, owner);
 }
 
 core::ApiRequest *StockBatchService::searchStockBatches(const QString &name, QObject *owner) {
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("name"), name);
+    query::add(q, QStringLiteral("name"), name);
     return m_client->get(path(), q, owner);
 }
 
 core::ApiRequest *StockBatchService::getSuggestions(const QString &genericName, QObject *owner) {
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("generic_name"), genericName);
+    query::add(q, QStringLiteral("generic_name"), genericName);
     return m_client->get(path(QStringLiteral("suggestions")), q, owner);
 }
 
 core::ApiRequest *StockBatchService::getGenericSubstitutes(const QString &genericName, QObject *owner) {
     QUrlQuery q;
-    q.addQueryItem(QStringLiteral("generic_name"), genericName);
+    query::add(q, QStringLiteral("generic_name"), genericName);
     return m_client->get(path(QStringLiteral("generic-substitutes")), q, owner);
 }
 
