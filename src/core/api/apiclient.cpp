@@ -177,6 +177,8 @@ void ApiClient::finish(ApiRequest *request, QNetworkReply *reply)
     }
 
     ApiResult result = ApiResult::fromReply(status, bytes, transport, reason);
+    result.raw = bytes;
+    result.contentDisposition = reply->rawHeader("Content-Disposition");
 
     if (request->m_cacheable && m_cache) {
         if (result.ok) {

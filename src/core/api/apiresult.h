@@ -21,6 +21,8 @@ struct ApiResult
     QString transportError;  // the transport's own text
     QString statusText;      // the HTTP reason phrase
     bool fromCache = false;  // answered by the response cache after the network wait
+    QByteArray raw;                // the body as received (file downloads)
+    QByteArray contentDisposition; // the Content-Disposition header, for a downloaded file's name
 
     // The envelope's `success` when present; otherwise whether the call succeeded.
     bool success() const;
