@@ -1,5 +1,7 @@
 #include "inventory/batchpicking.h"
 
+#include "core/i18n/languageservice.h"
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -76,7 +78,7 @@ QList<OfferedBatch> orderByExpiry(const QList<StockBatch> &batches, qint64 nowMs
         o.days_to_expire = daysToExpire(b.expiry_date, nowMs);
         o.priority = priorityFor(o.days_to_expire);
         if (const auto date = parseExpiry(b.expiry_date))
-            o.expiryText = QStringLiteral("Exp: ") + date->toString(Qt::ISODate);
+            o.expiryText = core::t("Exp") + QStringLiteral(": ") + date->toString(Qt::ISODate);
         offered.append(o);
     }
 

@@ -1,5 +1,7 @@
 #include "inventory/stocklist.h"
 
+#include "core/i18n/languageservice.h"
+
 #include "inventory/stockdisplayservice.h"
 #include "inventory/wirejson.h"
 
@@ -16,7 +18,7 @@ QLatin1String k(const char *key) {
 
 QString tr(const Translate &translate, const char *text) {
     const QString key = QString::fromUtf8(text);
-    return translate ? translate(key) : key;
+    return translate ? translate(key) : core::t(key);
 }
 
 QString orNa(const QString &value, const Translate &translate) {

@@ -65,7 +65,8 @@ struct RowDisplay {
 // units becomes whole packs and loose units ("2 STR + 5 TAB").
 QString quantityText(double quantity, const StockBatch &batch, bool wholesaleMode);
 
-// `translate` turns the row's own words ("N/A", "Type", "Sup") into the user's language.
+// The row's own words ("N/A", "Type", "Sup") go through the product's translation lookup, or through
+// `translate` when given.
 RowDisplay displayRow(const StockBatch &batch, bool wholesaleMode, const Translate &translate = {});
 
 // The products view: rows of one page grouped by product, the first row of a product standing for

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QList>
-#include <QPair>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -67,14 +66,14 @@ struct CounterAlert {
 
     AlertCode code;
     AlertSeverity severity;
-    QString title;   // translation key
-    QString message; // translation key with {{placeholders}}
-    QList<QPair<QString, QString>> params;
+    QString title;      // translation key
+    QString message;    // translation key with {{placeholders}}
+    QVariantMap params; // placeholder values, already formatted as text
     int lineIndex = -1; // the bill line it is about, or -1 for the bill
 
     QString param(const QString &name) const;
-    // The title and the message as shown: translated (identity when no translator is given), with
-    // the placeholders filled in.
+    // The title and the message as shown: looked up in the product's translation tables (or by
+    // `translate` when given), with the placeholders filled in.
     QString titleText(const Translate &translate = {}) const;
     QString text(const Translate &translate = {}) const;
 };

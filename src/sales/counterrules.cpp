@@ -12,7 +12,7 @@ namespace velmo::sales::counter {
 
 namespace {
 
-using Params = QList<QPair<QString, QString>>;
+using Params = QVariantMap;
 
 CounterAlert makeAlert(AlertCode code, AlertSeverity severity, const char *title, const char *message,
                        Params params = {}, int lineIndex = -1) {
@@ -41,6 +41,11 @@ bool capsDiscount(const DiscountPolicy &policy) {
 }
 
 } // namespace
+
+double highDiscountThreshold(const QJsonObject &posSettings) {
+    return wire::number(posSettings, QLatin1String("high_discount_warning_threshold"),
+                        DefaultHighDiscountThreshold);
+}
 
 std::optional<DiscountPolicy> resolveDiscountPolicy(const SaleLine &line,
                                                     const QList<DiscountPolicy> &policies) {

@@ -18,6 +18,10 @@ namespace velmo::sales::counter {
 
 inline constexpr double DefaultHighDiscountThreshold = 50.0;
 
+// The high-discount threshold: the POS settings' `high_discount_warning_threshold` when they give
+// one, else 50.
+double highDiscountThreshold(const QJsonObject &posSettings);
+
 // ---- Discount policies -------------------------------------------------------------------------
 
 // The first policy for the line's product, else the first for its category, else the first for its

@@ -34,6 +34,16 @@ DiscountPolicy DiscountPolicy::fromJson(const QJsonObject &json) {
     return p;
 }
 
+QList<DiscountPolicy> DiscountPolicy::listFromJson(const QJsonArray &json) {
+    QList<DiscountPolicy> policies;
+    policies.reserve(json.size());
+    for (const QJsonValue &v : json) {
+        if (v.isObject())
+            policies.append(fromJson(v.toObject()));
+    }
+    return policies;
+}
+
 QJsonObject DiscountPolicy::toJson() const {
     QJsonObject o;
     o.insert(k("id"), id);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -24,6 +26,8 @@ struct DiscountPolicy {
     double max_discount_percent = 0;
 
     static DiscountPolicy fromJson(const QJsonObject &json);
+    // The policies in the order received: the order decides which one applies.
+    static QList<DiscountPolicy> listFromJson(const QJsonArray &json);
     QJsonObject toJson() const;
 };
 

@@ -84,6 +84,7 @@ private Q_SLOTS:
     void loyalty_data();
     void loyalty();
     void translatorIsUsed();
+    void settingsAndPolicyList();
 };
 
 void TestCounterRules::resolvesPolicyByPrecedence() {
@@ -503,6 +504,22 @@ void TestCounterRules::translatorIsUsed() {
     };
     QCOMPARE(out.alerts[0].text(bracket), QStringLiteral("[You are applying more than 50% discount.]"));
     QCOMPARE(out.alerts[0].titleText(bracket), QStringLiteral("[High Discount Warning]"));
+}
+
+void TestCounterRules::settingsAndPolicyList() {
+    QCOMPARE(highDiscountThreshold({}), 50.0);
+    QCOMPARE(highDiscountThreshold(
+                 QJsonDocument::fromJson(R"({"high_discount_warning_threshold": "35"})").object()),
+             35.0);
+
+    const QList<DiscountPolicy> list = DiscountPolicy::listFromJson(
+        QJsonDocument::fromJson(R"([{"id": 9, "scope_type": "category", "category_id": 7}, null,
+                                    {"id": 4, "scope_type": "product", "product_id": 42}])")
+            .array());
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].id, 9);
+    QCOMPARE(list[1].scope_type, DiscountPolicy::Scope::Product);
+    QCOMPARE(DiscountPolicy::fromJson(list[1].toJson()).product_id, std::optional<qint64>(42));
 }
 
 QTEST_GUILESS_MAIN(TestCounterRules)
