@@ -43,6 +43,16 @@ core::ApiRequest *InventoryService::exportStockReport(const QString &type, QObje
     return m_client->send("GET", path(QStringLiteral("export-report")), q, {}, {}, owner);
 }
 
+std::optional<QByteArray> InventoryService::exportedFile(const core::ApiResult &result) {
+    if (result.status < 200 || result.status >= 300) // includes a transport failure (status 0)
+        return std::nullopt;
+    // A server that refuses sends its envelope instead of the file.
+    const QJsonObject envelope = result.body.toObject();
+    if (envelope.contains(QLatin1String("success")) && !envelope.value(QLatin1String("success")).toBool())
+        return std::nullopt;
+    return result.raw;
+}
+
 core::ApiRequest *InventoryService::getStockList(QObject *owner) {
     return m_client->get(path(QStringLiteral("list")), QUrlQuery(), owner);
 }

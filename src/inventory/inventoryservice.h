@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace velmo::inventory {
 
 // The stock list operations of /inventory. Every operation returns the request, owned by `owner`.
@@ -19,8 +21,11 @@ public:
     core::ApiRequest *paginateStockList(int page, int perPage, const QVariantMap &filters, QObject *owner);
     // POST /inventory/list/{id}
     core::ApiRequest *updateStockList(const QVariant &id, const QJsonObject &body, QObject *owner);
-    // GET /inventory/export-report?type=<type>; the answer is a CSV file, not an envelope.
+    // GET /inventory/export-report?type=<type> ("all" when empty); the answer is a CSV file, not an
+    // envelope: read it with exportedFile.
     core::ApiRequest *exportStockReport(const QString &type, QObject *owner);
+    // The file of an export answer, or nothing when the export failed.
+    static std::optional<QByteArray> exportedFile(const core::ApiResult &result);
     // GET /inventory/list
     core::ApiRequest *getStockList(QObject *owner);
     // GET /inventory/list?name=

@@ -236,6 +236,36 @@ private Q_SLOTS:
         QCOMPARE(page.kpis.total_stock_worth, 80.5);
         QCOMPARE(page.total, 1);
     }
+
+    void exportGivesTheFile_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<bool>("hasFile");
+
+        QTest::newRow("csv") << 200 << QByteArray("id,product_name\n1,Dolo 650\n") << QByteArray("text/csv")
+                             << true;
+        QTest::newRow("refused with an envelope")
+            << 200 << QByteArray(R"({"success": false, "message": "No stock"})")
+            << QByteArray("application/json") << false;
+        QTest::newRow("server error") << 500 << QByteArray("oops") << QByteArray("text/plain") << false;
+    }
+
+    void exportGivesTheFile() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, hasFile);
+
+        m_server.on("GET", QStringLiteral("/inventory/export-report"),
+                    RecordingHttpServer::Response{status, body, contentType, false});
+        QObject owner;
+        const ApiResult result = wait(m_inventory->exportStockReport(QStringLiteral("all"), &owner));
+        const auto file = InventoryService::exportedFile(result);
+        QCOMPARE(file.has_value(), hasFile);
+        if (hasFile)
+            QCOMPARE(*file, body);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStockServices)
