@@ -1,0 +1,63 @@
+#pragma once
+
+#include "database.h"
+#include "http.h"
+
+#include <QUrl>
+
+#include <functional>
+
+namespace velmo::demo {
+
+// Everything the demo server does apart from the socket: storage, routing, authentication and scope.
+// Lives on one thread, like the SQL connection it owns.
+class Backend {
+public:
+    explicit Backend(const QString &connectionName);
+    ~Backend();
+    Backend(const Backend &) = delete;
+    Backend &operator=(const Backend &) = delete;
+
+    // Opens (or creates and seeds) the data file. An empty file name keeps the data in memory.
+    bool open(const QString &dataFile, bool fresh, int products, QString *error);
+
+    struct RawRequest {
+        Method method = Method::Unknown;
+        QUrl url;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+    };
+    Reply handle(const RawRequest &request);
+
+    Database &db() { return m_db; }
+    Router &router() { return m_router; }
+    QDateTime now() const;
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    qint64 seedMilliseconds() const { return m_seedMs; }
+
+private:
+    bool authenticate(RequestContext &ctx);
+    std::optional<Reply> resolveScope(RequestContext &ctx);
+
+    Database m_db;
+    Router m_router;
+    std::function<QDateTime()> m_clock;
+    qint64 m_seedMs = 0;
+};
+
+// Route registration of each area of the server.
+void registerAuthRoutes(Backend &backend);
+void registerContextRoutes(Backend &backend);
+void registerCatalogueRoutes(Backend &backend);
+void registerStockRoutes(Backend &backend);
+void registerPeopleRoutes(Backend &backend);
+void registerPosRoutes(Backend &backend);
+void registerSalesRoutes(Backend &backend);
+
+// The user record as the login answer and the session carry it.
+QJsonObject userRecord(Database &db, qint64 userId);
+// A company or branch record of the tenant with its pharmacy fields lifted out of metadata; empty when
+// the id is unknown or belongs to another tenant.
+QJsonObject companyRecord(Database &db, qint64 tenantId, qint64 companyId);
+
+} // namespace velmo::demo

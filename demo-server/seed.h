@@ -1,0 +1,34 @@
+#pragma once
+
+#include "database.h"
+
+#include <QDateTime>
+
+namespace velmo::demo {
+
+// A demo sign-in. The passwords exist only for the demo pharmacy and are stored hashed like any other;
+// this table is the one place they are written down in the code.
+struct DemoAccount {
+    QString username;
+    QString password;
+    QString name;
+    QString role;     // role_slug
+    QString phone;    // +91 and ten digits
+    QString employee; // designation of the linked employee; empty: no employee (the root administrator)
+};
+const QList<DemoAccount> &demoAccounts();
+
+struct SeedOptions {
+    int products = 3000;
+    QDateTime now;
+};
+
+// Fills an empty database with the demo pharmacy. The same options always give the same rows (a fixed
+// seed, no clock-dependent choice beyond dates relative to `now`).
+bool seedDemoData(Database &db, const SeedOptions &options, QString *error);
+
+// Check characters, exposed for the tests.
+QChar gstinCheckCharacter(const QString &first14);
+int ean13CheckDigit(const QString &first12);
+
+} // namespace velmo::demo

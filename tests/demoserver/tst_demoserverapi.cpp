@@ -1,0 +1,1216 @@
+// Proves the demo server keeps the API contract over real HTTP on loopback: envelope and statuses,
+// list paging and filters, tenant isolation, validation, sign-in and password reset, and the counter's
+// stock rules (completed bills move stock, overselling changes nothing, offline bills are stored once).
+#include "demoserver.h"
+#include "seed.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+using velmo::demo::DemoServer;
+using velmo::demo::DemoServerOptions;
+using velmo::demo::DemoServerThread;
+
+namespace {
+
+// Passcodes reach the log of the demo server; the test reads them from there, as a person would.
+QStringList g_passcodeLines;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (context.category && QByteArrayView(context.category) == "velmo.demo.passcode")
+        g_passcodeLines << message;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QString lastPasscode() {
+    static const QRegularExpression code(QStringLiteral(": (\\d{6}) "));
+    if (g_passcodeLines.isEmpty())
+        return QString();
+    return code.match(g_passcodeLines.last()).captured(1);
+}
+
+struct Answer {
+    int status = -1;
+    QJsonObject body;
+    QJsonValue data() const { return body.value(QStringLiteral("data")); }
+    QJsonObject object() const { return data().toObject(); }
+    QJsonArray rows() const { return object().value(QStringLiteral("data")).toArray(); }
+    QString message() const { return body.value(QStringLiteral("message")).toString(); }
+    QJsonObject errors() const { return body.value(QStringLiteral("errors")).toObject(); }
+};
+
+const QDateTime kStart(QDate(2025, 6, 16), QTime(10, 30));
+
+} // namespace
+
+class TestDemoServerApi : public QObject {
+    Q_OBJECT
+
+private:
+    Answer call(const QByteArray &verb, const QString &path, const QJsonObject &body = {},
+                const QString &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {},
+                const QUrl &base = {}) {
+        const QUrl api = base.isEmpty() ? m_server->apiUrl() : base;
+        QNetworkRequest request(QUrl(api.toString() + path));
+        if (!token.isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+        for (const auto &h : headers)
+            request.setRawHeader(h.first, h.second);
+        QByteArray payload;
+        if (verb == "POST" || verb == "PUT") {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        }
+        QNetworkReply *reply = m_nam.sendCustomRequest(request, verb, payload);
+        Answer answer;
+        if (QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000)) {
+            answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            answer.body = QJsonDocument::fromJson(reply->readAll()).object();
+        }
+        reply->deleteLater();
+        return answer;
+    }
+
+    QString login(const QString &loginValue, const QString &password) {
+        const Answer a =
+            call("POST", QStringLiteral("/auth/login"),
+                 {{QStringLiteral("login_value"), loginValue}, {QStringLiteral("password"), password}});
+        return a.object().value(QStringLiteral("token")).toString();
+    }
+
+    static QString passwordOf(const QString &username) {
+        for (const auto &account : velmo::demo::demoAccounts()) {
+            if (account.username == username)
+                return account.password;
+        }
+        return QString();
+    }
+
+    // A batch of the retail company with at least `minimum` base units, sold by the strip.
+    QJsonObject stripBatch(double minimum) {
+        const Answer a = call("GET", QStringLiteral("/pos/stock/batches?per_page=500"), {}, m_owner);
+        for (const QJsonValue &row : a.rows()) {
+            const QJsonObject batch = row.toObject();
+            if (batch.value(QStringLiteral("pack_type")).toString() == u"STRIP" &&
+                batch.value(QStringLiteral("current_quantity")).toDouble() >= minimum &&
+                !m_usedBatches.contains(batch.value(QStringLiteral("id")).toInteger())) {
+                m_usedBatches << batch.value(QStringLiteral("id")).toInteger();
+                return batch;
+            }
+        }
+        return QJsonObject();
+    }
+
+    double stockOf(qint64 batchId) {
+        return call("GET", QStringLiteral("/stock-batches/%1").arg(batchId), {}, m_owner)
+            .object()
+            .value(QStringLiteral("current_quantity"))
+            .toDouble(-1);
+    }
+
+    QJsonObject salePayload(const QJsonObject &batch, double packs, const QString &status) {
+        const double size = batch.value(QStringLiteral("pack_size")).toDouble();
+        const double price = batch.value(QStringLiteral("selling_price_per_unit")).toDouble();
+        const QJsonObject item{{QStringLiteral("stock_batch_id"), batch.value(QStringLiteral("id"))},
+                               {QStringLiteral("product_id"), batch.value(QStringLiteral("product_id"))},
+                               {QStringLiteral("product_name"), batch.value(QStringLiteral("product_name"))},
+                               {QStringLiteral("batch_no"), batch.value(QStringLiteral("batch_no"))},
+                               {QStringLiteral("selected_unit"), batch.value(QStringLiteral("pack_type"))},
+                               {QStringLiteral("quantity"), packs},
+                               {QStringLiteral("total_units"), packs * size},
+                               {QStringLiteral("total_base_units"), packs * size},
+                               {QStringLiteral("sale_price"), price},
+                               {QStringLiteral("subtotal"), price * packs},
+                               {QStringLiteral("total"), price * packs}};
+        return QJsonObject{{QStringLiteral("invoice_no"), QStringLiteral("INV123456")},
+                           {QStringLiteral("invoice_type"), QStringLiteral("gst")},
+                           {QStringLiteral("invoice_date"), kStart.date().toString(Qt::ISODate)},
+                           {QStringLiteral("company_id"), m_retailId},
+                           {QStringLiteral("terminal_id"), m_counterId},
+                           {QStringLiteral("counter_id"), m_counterId},
+                           {QStringLiteral("customer_id"), 0},
+                           {QStringLiteral("customer_name"), QStringLiteral("Walk-in")},
+                           {QStringLiteral("invoice_status"), status},
+                           {QStringLiteral("payment_mode"), QStringLiteral("cash")},
+                           {QStringLiteral("payment_status"),
+                            status == u"completed" ? QStringLiteral("completed") : QStringLiteral("pending")},
+                           {QStringLiteral("net_amount"), price * packs},
+                           {QStringLiteral("items"), QJsonArray{item}}};
+    }
+
+    qint64 salesTotal() {
+        return call("GET", QStringLiteral("/pos/sales?per_page=1"), {}, m_owner)
+            .object()
+            .value(QStringLiteral("total"))
+            .toInteger(-1);
+    }
+
+    QTemporaryDir m_dir;
+    DemoServer *m_server = nullptr;
+    QNetworkAccessManager m_nam;
+    QDateTime m_now = kStart;
+    QString m_owner;
+    qint64 m_retailId = 0;
+    qint64 m_wholesaleId = 0;
+    qint64 m_counterId = 0;
+    QList<qint64> m_usedBatches;
+
+private Q_SLOTS:
+    void initTestCase() {
+        g_previousHandler = qInstallMessageHandler(captureMessages);
+        QLoggingCategory::setFilterRules(QStringLiteral("velmo.demo.debug=false"));
+        QVERIFY(m_dir.isValid());
+        m_server = new DemoServer(this);
+        m_server->setClock([this] { return m_now; });
+        DemoServerOptions options;
+        options.dataFile = m_dir.filePath(QStringLiteral("demo.sqlite"));
+        options.fresh = true;
+        options.products = 300;
+        QString error;
+        QVERIFY2(m_server->start(options, &error), qPrintable(error));
+        QCOMPARE(m_server->apiUrl().host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(m_server->port() > 0);
+
+        m_owner = login(QStringLiteral("owner"), passwordOf(QStringLiteral("owner")));
+        QCOMPARE(m_owner.size(), 64);
+        const Answer companies = call("GET", QStringLiteral("/companies"), {}, m_owner);
+        QCOMPARE(companies.status, 200);
+        for (const QJsonValue &c : companies.data().toArray()) {
+            const QJsonObject company = c.toObject();
+            if (company.value(QStringLiteral("operation_mode")).toString() == u"retail")
+                m_retailId = company.value(QStringLiteral("id")).toInteger();
+            else
+                m_wholesaleId = company.value(QStringLiteral("id")).toInteger();
+        }
+        QVERIFY(m_retailId > 0 && m_wholesaleId > 0);
+        const Answer counters =
+            call("GET", QStringLiteral("/counters/company/%1").arg(m_retailId), {}, m_owner);
+        m_counterId = counters.data().toArray().first().toObject().value(QStringLiteral("id")).toInteger();
+        QVERIFY(m_counterId > 0);
+    }
+
+    void cleanupTestCase() {
+        delete m_server;
+        m_server = nullptr;
+        qInstallMessageHandler(g_previousHandler);
+    }
+
+    void checkCharacters_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("gstin Maharashtra") << "gstin"
+                                           << "27AAPFU0939F1ZV";
+        QTest::newRow("ean-13") << "ean"
+                                << "4006381333931";
+        QTest::newRow("ean-13, check 7") << "ean"
+                                         << "5901234123457";
+    }
+
+    void checkCharacters() {
+        QFETCH(QString, kind);
+        QFETCH(QString, code);
+        if (kind == u"gstin")
+            QCOMPARE(velmo::demo::gstinCheckCharacter(code.left(14)), code.at(14));
+        else
+            QCOMPARE(velmo::demo::ean13CheckDigit(code.left(12)), code.at(12).digitValue());
+    }
+
+    void unauthenticated_data() {
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::newRow("no header") << QByteArray();
+        QTest::newRow("not bearer") << QByteArray("Basic b3duZXI6eA==");
+        QTest::newRow("unknown token") << QByteArray("Bearer ") + QByteArray(64, 'a');
+        QTest::newRow("short token") << QByteArray("Bearer abc");
+    }
+
+    void unauthenticated() {
+        QFETCH(QByteArray, authorization);
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (!authorization.isEmpty())
+            headers.append({"Authorization", authorization});
+        const Answer a = call("GET", QStringLiteral("/customers"), {}, {}, headers);
+        QCOMPARE(a.status, 401);
+        QCOMPARE(a.body.value(QStringLiteral("success")), QJsonValue(false));
+        QVERIFY(!a.message().isEmpty());
+        QVERIFY(a.body.contains(QStringLiteral("data")));
+    }
+
+    void login_data() {
+        QTest::addColumn<QString>("loginValue");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        const QString cashier = passwordOf(QStringLiteral("cashier"));
+        QTest::newRow("username") << "cashier" << cashier << 200;
+        QTest::newRow("email, other case") << "Cashier@Kaveri.example" << cashier << 200;
+        QTest::newRow("ten-digit phone") << "9840000004" << cashier << 200;
+        QTest::newRow("phone with +91 and blanks") << "+91 98400 00004" << cashier << 200;
+        QTest::newRow("wrong password") << "cashier"
+                                        << "not-the-password" << 401;
+        QTest::newRow("unknown user") << "nobody" << cashier << 401;
+    }
+
+    void login() {
+        QFETCH(QString, loginValue);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        const Answer a =
+            call("POST", QStringLiteral("/auth/login"),
+                 {{QStringLiteral("login_value"), loginValue}, {QStringLiteral("password"), password}});
+        QCOMPARE(a.status, status);
+        if (status != 200) {
+            QCOMPARE(a.body.value(QStringLiteral("success")), QJsonValue(false));
+            QCOMPARE(a.message(), QStringLiteral("Invalid login credentials."));
+            return;
+        }
+        const QJsonObject data = a.object();
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$"))
+                    .match(data.value(QStringLiteral("token")).toString())
+                    .hasMatch());
+        const QJsonObject user = data.value(QStringLiteral("user")).toObject();
+        QCOMPARE(user.value(QStringLiteral("role_slug")).toString(), QStringLiteral("staff"));
+        QCOMPARE(user.value(QStringLiteral("permissions")).toArray(), QJsonArray{QStringLiteral("use_pos")});
+        QCOMPARE(user.value(QStringLiteral("is_root_admin")), QJsonValue(false));
+        QCOMPARE(user.value(QStringLiteral("tenant_id")).toInteger(), 1);
+        QCOMPARE(user.value(QStringLiteral("company_id")).toInteger(), m_retailId);
+        QCOMPARE(user.value(QStringLiteral("company"))
+                     .toObject()
+                     .value(QStringLiteral("operation_mode"))
+                     .toString(),
+                 QStringLiteral("retail"));
+        QVERIFY(user.value(QStringLiteral("employee_id")).toInteger() > 0);
+        QCOMPARE(user.value(QStringLiteral("employee")).toObject().value(QStringLiteral("id")),
+                 user.value(QStringLiteral("employee_id")));
+        QVERIFY(!user.contains(QStringLiteral("password_hash")));
+    }
+
+    void loginNeedsBothFields() {
+        const Answer a = call("POST", QStringLiteral("/auth/login"), {});
+        QCOMPARE(a.status, 422);
+        QVERIFY(a.errors().contains(QStringLiteral("login_value")));
+        QVERIFY(a.errors().contains(QStringLiteral("password")));
+    }
+
+    void rootAdminSignsIn() {
+        const Answer a = call("POST", QStringLiteral("/auth/login"),
+                              {{QStringLiteral("login_value"), QStringLiteral("rootadmin")},
+                               {QStringLiteral("password"), passwordOf(QStringLiteral("rootadmin"))}});
+        QCOMPARE(a.status, 200);
+        const QJsonObject user = a.object().value(QStringLiteral("user")).toObject();
+        QCOMPARE(user.value(QStringLiteral("is_root_admin")), QJsonValue(true));
+        QCOMPARE(user.value(QStringLiteral("employee")), QJsonValue());
+    }
+
+    void logoutRevokesTheToken() {
+        const QString token = login(QStringLiteral("cashier"), passwordOf(QStringLiteral("cashier")));
+        QCOMPARE(call("GET", QStringLiteral("/auth/me"), {}, token).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/auth/logout"), {}, token).status, 200);
+        QCOMPARE(call("GET", QStringLiteral("/auth/me"), {}, token).status, 401);
+        QCOMPARE(call("POST", QStringLiteral("/auth/logout"), {}, token).status, 401);
+    }
+
+    void paging_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<int>("rows");
+        // The retail company has 170 customers.
+        QTest::newRow("page 2 of 7") << "?page=2&per_page=7" << 2 << 7 << 7;
+        QTest::newRow("last, partial page") << "?page=25&per_page=7" << 25 << 7 << 2;
+        QTest::newRow("past the end") << "?page=30&per_page=7" << 30 << 7 << 0;
+        QTest::newRow("defaults") << "" << 1 << 200 << 170;
+        QTest::newRow("nonsense values") << "?page=-3&per_page=abc" << 1 << 200 << 170;
+        QTest::newRow("page size capped") << "?per_page=100000" << 1 << 1000 << 170;
+    }
+
+    void paging() {
+        QFETCH(QString, query);
+        QFETCH(int, page);
+        QFETCH(int, perPage);
+        QFETCH(int, rows);
+        const Answer a = call("GET", QStringLiteral("/customers") + query, {}, m_owner);
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.body.value(QStringLiteral("success")), QJsonValue(true));
+        const QJsonObject pageRecord = a.object();
+        QCOMPARE(pageRecord.value(QStringLiteral("total")).toInteger(), 170);
+        QCOMPARE(pageRecord.value(QStringLiteral("current_page")).toInt(), page);
+        QCOMPARE(pageRecord.value(QStringLiteral("per_page")).toInt(), perPage);
+        QCOMPARE(pageRecord.value(QStringLiteral("last_page")).toInt(), (170 + perPage - 1) / perPage);
+        QCOMPARE(a.rows().size(), rows);
+    }
+
+    void pagesDoNotOverlap() {
+        QSet<qint64> seen;
+        for (int page = 1; page <= 3; ++page) {
+            for (const QJsonValue &row :
+                 call("GET", QStringLiteral("/customers?per_page=60&page=%1").arg(page), {}, m_owner).rows())
+                seen.insert(row.toObject().value(QStringLiteral("id")).toInteger());
+        }
+        QCOMPARE(seen.size(), 170);
+    }
+
+    void filters_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected"); // every row's value of key
+        QTest::addColumn<int>("total");        // -1: only checked to be above 0
+        QTest::newRow("customer type") << "/customers?filters%5Bcustomer_type%5D=wholesale"
+                                       << "customer_type"
+                                       << "wholesale" << 10;
+        QTest::newRow("unknown key ignored") << "/customers?filters%5Bnot_a_column%5D=1"
+                                             << ""
+                                             << "" << 170;
+        QTest::newRow("empty value ignored") << "/customers?filters%5Bcustomer_type%5D="
+                                             << ""
+                                             << "" << 170;
+        QTest::newRow("origin mine") << "/products?per_page=1000&filters%5Borigin%5D=mine"
+                                     << "is_global"
+                                     << "false" << -1;
+        QTest::newRow("origin Global") << "/products?per_page=1000&filters%5Borigin%5D=Global"
+                                       << "is_global"
+                                       << "true" << -1;
+        QTest::newRow("schedule, lower case") << "/products?per_page=1000&filters%5Bdrug_schedule%5D=h"
+                                              << "drug_schedule"
+                                              << "H" << -1;
+        QTest::newRow("category type, other spelling")
+            << "/categories?per_page=100&filters%5Bcategory_type%5D=main_category"
+            << "category_type"
+            << "maincategory" << -1;
+        QTest::newRow("sales by plain parameter") << "/pos/sales?invoice_status=hold"
+                                                  << "invoice_status"
+                                                  << "hold" << 0;
+    }
+
+    void filters() {
+        QFETCH(QString, path);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        QFETCH(int, total);
+        const Answer a = call("GET", path, {}, m_owner);
+        QCOMPARE(a.status, 200);
+        const qint64 count = a.object().value(QStringLiteral("total")).toInteger();
+        if (total >= 0)
+            QCOMPARE(count, total);
+        else
+            QVERIFY(count > 0);
+        if (key.isEmpty())
+            return;
+        for (const QJsonValue &row : a.rows()) {
+            const QJsonValue value = row.toObject().value(key);
+            const QString text = value.isBool()
+                                     ? (value.toBool() ? QStringLiteral("true") : QStringLiteral("false"))
+                                     : value.toString();
+            QCOMPARE(text, expected);
+        }
+    }
+
+    void originsAddUp() {
+        auto total = [this](const QString &query) {
+            return call("GET", QStringLiteral("/products?per_page=1") + query, {}, m_owner)
+                .object()
+                .value(QStringLiteral("total"))
+                .toInteger();
+        };
+        const qint64 all = total(QString());
+        const qint64 mine = total(QStringLiteral("&filters%5Borigin%5D=mine"));
+        const qint64 global = total(QStringLiteral("&filters%5Borigin%5D=global"));
+        QCOMPARE(all, 300);
+        QVERIFY(mine > 0 && global > 0);
+        QCOMPARE(mine + global, all);
+    }
+
+    void searchAndExactPhone() {
+        const QJsonObject someone = call("GET", QStringLiteral("/customers?per_page=1&page=5"), {}, m_owner)
+                                        .rows()
+                                        .first()
+                                        .toObject();
+        const QString phone = someone.value(QStringLiteral("phone")).toString();
+        const Answer exact =
+            call("GET", QStringLiteral("/customers?filters%5Bphone%5D=") + phone, {}, m_owner);
+        QCOMPARE(exact.object().value(QStringLiteral("total")).toInteger(), 1);
+        // A part of a number is not a duplicate of it.
+        const Answer part =
+            call("GET", QStringLiteral("/customers?filters%5Bphone%5D=") + phone.left(7), {}, m_owner);
+        QCOMPARE(part.object().value(QStringLiteral("total")).toInteger(), 0);
+        const Answer search = call("GET", QStringLiteral("/customers?search=") + phone.left(7), {}, m_owner);
+        QVERIFY(search.object().value(QStringLiteral("total")).toInteger() >= 1);
+        // Wildcards in a search are plain characters.
+        QCOMPARE(call("GET", QStringLiteral("/customers?search=%25"), {}, m_owner)
+                     .object()
+                     .value(QStringLiteral("total"))
+                     .toInteger(),
+                 0);
+    }
+
+    void foreignTenantIsNotFound() {
+        // Another tenant's rows, written straight into the data file.
+        qint64 customerId = 0;
+        qint64 companyId = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("demo.sqlite")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY2(q.exec(QStringLiteral(
+                         "INSERT INTO tenants (id, tenant_id, name) VALUES (2, 2, 'Other Group')")),
+                     qPrintable(q.lastError().text()));
+            QVERIFY(q.exec(QStringLiteral(
+                "INSERT INTO companies (tenant_id, name, operation_mode) VALUES (2, 'Other', 'retail')")));
+            companyId = q.lastInsertId().toLongLong();
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO customers (tenant_id, company_id, name, phone) "
+                                             "VALUES (2, ?, 'X', '9000000001')")));
+            q.addBindValue(companyId);
+            QVERIFY(q.exec());
+            customerId = q.lastInsertId().toLongLong();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+
+        QCOMPARE(call("GET", QStringLiteral("/customers/%1").arg(customerId), {}, m_owner).status, 404);
+        QCOMPARE(call("POST", QStringLiteral("/customers/%1").arg(customerId),
+                      {{QStringLiteral("name"), QStringLiteral("Y")}}, m_owner)
+                     .status,
+                 404);
+        QCOMPARE(call("DELETE", QStringLiteral("/customers/%1").arg(customerId), {}, m_owner).status, 404);
+        QCOMPARE(call("GET", QStringLiteral("/companies/%1").arg(companyId), {}, m_owner).status, 404);
+        QCOMPARE(call("GET", QStringLiteral("/counters/company/%1").arg(companyId), {}, m_owner).status, 404);
+        const Answer viaHeader = call("GET", QStringLiteral("/customers"), {}, m_owner,
+                                      {{"X-Company-ID", QByteArray::number(companyId)}});
+        QCOMPARE(viaHeader.status, 404);
+        QCOMPARE(viaHeader.body.value(QStringLiteral("success")), QJsonValue(false));
+        // A foreign tenant header changes nothing: the tenant is the user's.
+        const Answer tenantHeader =
+            call("GET", QStringLiteral("/customers?per_page=1"), {}, m_owner, {{"X-Tenant-ID", "2"}});
+        QCOMPARE(tenantHeader.object().value(QStringLiteral("total")).toInteger(), 170);
+    }
+
+    void companyHeaderScopesStock() {
+        const Answer retail = call("GET", QStringLiteral("/stock-batches?per_page=1000"), {}, m_owner);
+        const Answer wholesale = call("GET", QStringLiteral("/stock-batches?per_page=1000"), {}, m_owner,
+                                      {{"X-Company-ID", QByteArray::number(m_wholesaleId)}});
+        QCOMPARE(retail.status, 200);
+        QCOMPARE(wholesale.status, 200);
+        QVERIFY(wholesale.rows().size() > 0);
+        for (const QJsonValue &row : retail.rows())
+            QCOMPARE(row.toObject().value(QStringLiteral("company_id")).toInteger(), m_retailId);
+        for (const QJsonValue &row : wholesale.rows())
+            QCOMPARE(row.toObject().value(QStringLiteral("company_id")).toInteger(), m_wholesaleId);
+        // About two batches per product: 300 products give about 600 batches over both companies.
+        const qint64 all = retail.object().value(QStringLiteral("total")).toInteger() +
+                           wholesale.object().value(QStringLiteral("total")).toInteger();
+        QVERIFY2(all > 500 && all < 700, qPrintable(QString::number(all)));
+    }
+
+    void missingRequiredField_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("customer") << "/customers"
+                                  << QJsonObject{{QStringLiteral("name"), QStringLiteral("A")}}
+                                  << QStringList{QStringLiteral("phone")};
+        QTest::newRow("blank phone") << "/customers"
+                                     << QJsonObject{{QStringLiteral("phone"), QStringLiteral("  ")}}
+                                     << QStringList{QStringLiteral("phone")};
+        QTest::newRow("doctor") << "/doctors" << QJsonObject{} << QStringList{QStringLiteral("name")};
+        QTest::newRow("product") << "/products"
+                                 << QJsonObject{{QStringLiteral("product_name"), QStringLiteral("Test 5 mg")}}
+                                 << QStringList{QStringLiteral("manufacturer"), QStringLiteral("pack_size"),
+                                                QStringLiteral("gst_percent")};
+        QTest::newRow("category") << "/categories" << QJsonObject{} << QStringList{QStringLiteral("name")};
+        QTest::newRow("counter customer")
+            << "/pos/customers" << QJsonObject{{QStringLiteral("phone"), QStringLiteral("9999999999")}}
+            << QStringList{QStringLiteral("name")};
+        QTest::newRow("discount policy")
+            << "/discount-policies" << QJsonObject{}
+            << QStringList{QStringLiteral("scope_type"), QStringLiteral("discount_type")};
+        QTest::newRow("shift") << "/pos/shifts/start" << QJsonObject{}
+                               << QStringList{QStringLiteral("opening_cash")};
+        QTest::newRow("bill") << "/pos/sales" << QJsonObject{} << QStringList{QStringLiteral("items")};
+        QTest::newRow("offline bill")
+            << "/pos/offline-sync" << QJsonObject{} << QStringList{QStringLiteral("temp_invoice_no")};
+        QTest::newRow("wrong type") << "/customers"
+                                    << QJsonObject{{QStringLiteral("phone"), QStringLiteral("9000000002")},
+                                                   {QStringLiteral("credit_limit"), QStringLiteral("lots")}}
+                                    << QStringList{QStringLiteral("credit_limit")};
+    }
+
+    void missingRequiredField() {
+        QFETCH(QString, path);
+        QFETCH(QJsonObject, body);
+        QFETCH(QStringList, fields);
+        const Answer a =
+            call("POST", path, body, m_owner, {{"X-Counter-ID", QByteArray::number(m_counterId)}});
+        QCOMPARE(a.status, 422);
+        QCOMPARE(a.body.value(QStringLiteral("success")), QJsonValue(false));
+        for (const QString &field : fields) {
+            QVERIFY2(a.errors().value(field).isArray(), qPrintable(field));
+            QVERIFY(!a.errors().value(field).toArray().first().toString().isEmpty());
+        }
+    }
+
+    void duplicateIsConflict() {
+        const QJsonObject customer{{QStringLiteral("name"), QStringLiteral("Asha")},
+                                   {QStringLiteral("phone"), QStringLiteral("9123400001")}};
+        const Answer first = call("POST", QStringLiteral("/customers"), customer, m_owner);
+        QCOMPARE(first.status, 201);
+        QCOMPARE(first.object().value(QStringLiteral("phone")).toString(), QStringLiteral("9123400001"));
+        QCOMPARE(first.object().value(QStringLiteral("status")), QJsonValue(true));
+        QCOMPARE(call("POST", QStringLiteral("/customers"), customer, m_owner).status, 409);
+        // Another company of the tenant keeps its own register.
+        QCOMPARE(call("POST", QStringLiteral("/customers"), customer, m_owner,
+                      {{"X-Company-ID", QByteArray::number(m_wholesaleId)}})
+                     .status,
+                 201);
+    }
+
+    void permissionsAreEnforced() {
+        const QString cashier = login(QStringLiteral("cashier"), passwordOf(QStringLiteral("cashier")));
+        const QJsonObject product{{QStringLiteral("product_name"), QStringLiteral("Test Tablet")},
+                                  {QStringLiteral("manufacturer"), QStringLiteral("Test Labs")},
+                                  {QStringLiteral("pack_size"), 10},
+                                  {QStringLiteral("gst_percent"), 12}};
+        const Answer refused = call("POST", QStringLiteral("/products"), product, cashier);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.body.value(QStringLiteral("success")), QJsonValue(false));
+        QJsonObject scheduled = product;
+        scheduled.insert(QStringLiteral("drug_schedule"), QStringLiteral("h1"));
+        scheduled.insert(QStringLiteral("base_unit"), QStringLiteral("tablet"));
+        const Answer owner = call("POST", QStringLiteral("/products"), scheduled, m_owner);
+        QCOMPARE(owner.status, 201);
+        QCOMPARE(owner.object().value(QStringLiteral("drug_schedule")).toString(), QStringLiteral("H1"));
+        QCOMPARE(owner.object().value(QStringLiteral("prescription_required")), QJsonValue(true));
+        QCOMPARE(owner.object().value(QStringLiteral("allow_base_unit_sale")), QJsonValue(true));
+        QCOMPARE(owner.object().value(QStringLiteral("is_global")), QJsonValue(false));
+        // The counter itself is open to the cashier.
+        QCOMPARE(call("GET", QStringLiteral("/pos/stock/batches?per_page=1"), {}, cashier).status, 200);
+    }
+
+    void globalProductCorrectionMakesOwnCopy() {
+        const QJsonObject global =
+            call("GET", QStringLiteral("/products?per_page=1&filters%5Borigin%5D=global"), {}, m_owner)
+                .rows()
+                .first()
+                .toObject();
+        const qint64 id = global.value(QStringLiteral("id")).toInteger();
+        const Answer corrected = call("POST", QStringLiteral("/products/%1").arg(id),
+                                      {{QStringLiteral("pack_size"), 15}}, m_owner);
+        QCOMPARE(corrected.status, 200);
+        QVERIFY(corrected.object().value(QStringLiteral("id")).toInteger() != id);
+        QCOMPARE(corrected.object().value(QStringLiteral("is_global")), QJsonValue(false));
+        QCOMPARE(corrected.object().value(QStringLiteral("pack_size")).toDouble(), 15.0);
+        QVERIFY(corrected.object()
+                    .value(QStringLiteral("corrected_from"))
+                    .toString()
+                    .contains(global.value(QStringLiteral("product_name")).toString()));
+        // The shared record is unchanged and cannot be deleted by a tenant.
+        QCOMPARE(call("GET", QStringLiteral("/products/%1").arg(id), {}, m_owner)
+                     .object()
+                     .value(QStringLiteral("pack_size")),
+                 global.value(QStringLiteral("pack_size")));
+        QCOMPARE(call("DELETE", QStringLiteral("/products/%1").arg(id), {}, m_owner).status, 403);
+    }
+
+    void contextEndpoints() {
+        const Answer companies = call("GET", QStringLiteral("/companies"), {}, m_owner);
+        QCOMPARE(companies.data().toArray().size(), 2);
+        const Answer branches =
+            call("GET", QStringLiteral("/branches?company_id=%1").arg(m_retailId), {}, m_owner);
+        QCOMPARE(branches.data().toArray().size(), 2);
+        const qint64 secondBranch =
+            branches.data().toArray().at(1).toObject().value(QStringLiteral("id")).toInteger();
+        for (const QJsonValue &b : branches.data().toArray())
+            QCOMPARE(b.toObject().value(QStringLiteral("company_id")).toInteger(), m_retailId);
+        QCOMPARE(call("GET", QStringLiteral("/counters/company/%1").arg(m_retailId), {}, m_owner)
+                     .data()
+                     .toArray()
+                     .size(),
+                 3);
+        const QJsonArray branchCounters =
+            call("GET", QStringLiteral("/counters/company/%1").arg(secondBranch), {}, m_owner)
+                .data()
+                .toArray();
+        QCOMPARE(branchCounters.size(), 1);
+        QCOMPARE(branchCounters.first().toObject().value(QStringLiteral("branch_id")).toInteger(),
+                 secondBranch);
+        QCOMPARE(call("GET", QStringLiteral("/pos/settings/counters/%1").arg(m_wholesaleId), {}, m_owner)
+                     .data()
+                     .toArray()
+                     .size(),
+                 1);
+
+        const QJsonObject company =
+            call("GET", QStringLiteral("/companies/%1").arg(m_retailId), {}, m_owner).object();
+        QVERIFY(company.value(QStringLiteral("tax_id")).toString().startsWith(QStringLiteral("33")));
+        QCOMPARE(company.value(QStringLiteral("tax_id")).toString().size(), 15);
+        QCOMPARE(company.value(QStringLiteral("branch_count")).toInt(), 2);
+        QVERIFY(!company.value(QStringLiteral("drug_license_number")).toString().isEmpty());
+
+        const QJsonObject header =
+            call("GET", QStringLiteral("/pos/settings/header-data?company_id=%1").arg(m_retailId), {},
+                 m_owner)
+                .object();
+        QCOMPARE(header.value(QStringLiteral("companies")).toArray().size(), 3);
+        QCOMPARE(header.value(QStringLiteral("counters")).toArray().size(), 3);
+
+        const Answer summary = call("GET", QStringLiteral("/system-notifications/summary"), {}, m_owner);
+        QCOMPARE(summary.status, 200);
+        QVERIFY(summary.object().value(QStringLiteral("has_sales_today")).isBool());
+        QVERIFY(summary.object().value(QStringLiteral("groups")).isArray());
+        qint64 sum = 0;
+        for (const QJsonValue &g : summary.object().value(QStringLiteral("groups")).toArray())
+            sum += g.toObject().value(QStringLiteral("count")).toInteger();
+        QCOMPARE(summary.object().value(QStringLiteral("total_count")).toInteger(), sum);
+    }
+
+    void seededCatalogue() {
+        const Answer a = call("GET", QStringLiteral("/products?per_page=1000"), {}, m_owner);
+        QSet<QString> shapes;
+        QSet<double> rates;
+        int barcodes = 0;
+        for (const QJsonValue &row : a.rows()) {
+            const QJsonObject p = row.toObject();
+            if (p.value(QStringLiteral("id")).toInteger() > 300)
+                continue; // made by the tests above
+            shapes.insert(p.value(QStringLiteral("pack_type")).toString() + u'/' +
+                          p.value(QStringLiteral("base_unit")).toString() + u'/' +
+                          QString::number(p.value(QStringLiteral("pack_size")).toDouble()));
+            rates.insert(p.value(QStringLiteral("gst_percent")).toDouble());
+            QVERIFY(!p.value(QStringLiteral("hsn_code")).toString().isEmpty());
+            const QString barcode = p.value(QStringLiteral("barcode")).toString();
+            if (!barcode.isEmpty()) {
+                ++barcodes;
+                QCOMPARE(barcode.size(), 13);
+                QCOMPARE(velmo::demo::ean13CheckDigit(barcode.left(12)), barcode.at(12).digitValue());
+            }
+        }
+        QVERIFY(shapes.contains(QStringLiteral("STRIP/TABLET/10")));
+        QVERIFY(shapes.contains(QStringLiteral("STRIP/TABLET/15")) ||
+                shapes.contains(QStringLiteral("STRIP/CAPSULE/15")));
+        QVERIFY(std::any_of(shapes.begin(), shapes.end(),
+                            [](const QString &s) { return s.startsWith(u"BOTTLE/ML/"); }));
+        QVERIFY(std::any_of(shapes.begin(), shapes.end(),
+                            [](const QString &s) { return s.startsWith(u"TUBE/GM/"); }));
+        QVERIFY(rates.contains(12) && rates.contains(18) && rates.contains(5) && rates.contains(0));
+        QVERIFY(barcodes > 50);
+
+        // Some customers of the retail company are across a state border.
+        const Answer parties = call("GET", QStringLiteral("/customers?filters%5Bcustomer_type%5D=wholesale"),
+                                    {}, m_owner, {{"X-Company-ID", QByteArray::number(m_wholesaleId)}});
+        bool otherState = false;
+        for (const QJsonValue &row : parties.rows()) {
+            const QString gstin = row.toObject().value(QStringLiteral("tax_id")).toString();
+            QCOMPARE(gstin.size(), 15);
+            QCOMPARE(velmo::demo::gstinCheckCharacter(gstin.left(14)), gstin.at(14));
+            otherState = otherState || !gstin.startsWith(QStringLiteral("33"));
+        }
+        QVERIFY(otherState);
+        QCOMPARE(call("GET", QStringLiteral("/doctors?per_page=1"), {}, m_owner)
+                     .object()
+                     .value(QStringLiteral("total"))
+                     .toInteger(),
+                 45);
+    }
+
+    void counterBatchesEarliestExpiryFirst() {
+        const Answer a = call("GET", QStringLiteral("/pos/stock/batches?per_page=1000"), {}, m_owner);
+        QCOMPARE(a.status, 200);
+        QString previous;
+        bool expiredSeen = false;
+        for (const QJsonValue &row : a.rows()) {
+            const QJsonObject batch = row.toObject();
+            QVERIFY(batch.value(QStringLiteral("current_quantity")).toDouble() > 0);
+            const QString expiry = batch.value(QStringLiteral("expiry_date")).toString();
+            QVERIFY(expiry >= previous);
+            previous = expiry;
+            expiredSeen = expiredSeen || expiry < kStart.date().toString(Qt::ISODate);
+            QVERIFY(!batch.value(QStringLiteral("product_name")).toString().isEmpty());
+        }
+        QVERIFY(expiredSeen);
+        // The stock list has empty batches the counter never offers.
+        const Answer all = call("GET", QStringLiteral("/stock-batches?per_page=1"), {}, m_owner);
+        QVERIFY(all.object().value(QStringLiteral("total")).toInteger() >
+                a.object().value(QStringLiteral("total")).toInteger());
+
+        const Answer none = call("GET", QStringLiteral("/pos/stock/batches?search=zzqqxx"), {}, m_owner);
+        QCOMPARE(none.rows().size(), 0);
+        QVERIFY(none.object().value(QStringLiteral("warning_message")).isString());
+        QVERIFY(none.object().value(QStringLiteral("alternatives")).isArray());
+    }
+
+    void stockListCarriesKpis() {
+        const Answer a = call("GET", QStringLiteral("/inventory/list?per_page=5"), {}, m_owner);
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.rows().size(), 5);
+        const QJsonObject kpis = a.object().value(QStringLiteral("kpis")).toObject();
+        QVERIFY(kpis.value(QStringLiteral("total_stock_worth")).toDouble() > 0);
+        QVERIFY(kpis.value(QStringLiteral("near_expiry_worth")).toDouble() >= 0);
+        QVERIFY(kpis.value(QStringLiteral("low_stock_count")).toInteger() > 0);
+        QVERIFY(kpis.contains(QStringLiteral("potential_profit_margin")));
+    }
+
+    void counterSessionAndShift() {
+        const QString cashier = login(QStringLiteral("cashier"), passwordOf(QStringLiteral("cashier")));
+        const QList<QPair<QByteArray, QByteArray>> context{{"X-Company-ID", QByteArray::number(m_retailId)},
+                                                           {"X-Counter-ID", QByteArray::number(m_counterId)}};
+        QCOMPARE(call("GET", QStringLiteral("/pos/sessions/current?terminal_id=%1").arg(m_counterId), {},
+                      cashier, context)
+                     .data(),
+                 QJsonValue());
+        const Answer started =
+            call("POST", QStringLiteral("/pos/sessions/start"),
+                 {{QStringLiteral("counter_id"), m_counterId}, {QStringLiteral("company_id"), m_retailId}},
+                 cashier, context);
+        QCOMPARE(started.status, 201);
+        const Answer current =
+            call("GET", QStringLiteral("/pos/sessions/current?terminal_id=%1").arg(m_counterId), {}, cashier,
+                 context);
+        QCOMPARE(current.object().value(QStringLiteral("id")), started.object().value(QStringLiteral("id")));
+        QVERIFY(current.object().value(QStringLiteral("items")).isArray());
+        QCOMPARE(call("POST", QStringLiteral("/pos/sessions/start"),
+                      {{QStringLiteral("counter_id"), m_counterId}}, cashier, context)
+                     .object()
+                     .value(QStringLiteral("id")),
+                 started.object().value(QStringLiteral("id")));
+
+        const Answer shift = call("POST", QStringLiteral("/pos/shifts/start"),
+                                  {{QStringLiteral("company_id"), m_retailId},
+                                   {QStringLiteral("counter_id"), m_counterId},
+                                   {QStringLiteral("opening_cash"), 2000},
+                                   {QStringLiteral("start_time"), QStringLiteral("10:30")}},
+                                  cashier, context);
+        QCOMPARE(shift.status, 201);
+        const QJsonObject record = shift.object().value(QStringLiteral("data")).toObject();
+        const qint64 shiftId = record.value(QStringLiteral("id")).toInteger();
+        QVERIFY(shiftId > 0);
+        QCOMPARE(record.value(QStringLiteral("status")).toString(), QStringLiteral("active"));
+        QCOMPARE(record.value(QStringLiteral("session_date")).toString(),
+                 kStart.date().toString(Qt::ISODate));
+
+        const Answer valid = call("POST", QStringLiteral("/pos/shifts/validate"),
+                                  {{QStringLiteral("company_id"), m_retailId},
+                                   {QStringLiteral("counter_id"), m_counterId},
+                                   {QStringLiteral("shift_session_id"), shiftId}},
+                                  cashier, context);
+        QCOMPARE(valid.status, 200);
+        QCOMPARE(valid.body.value(QStringLiteral("success")), QJsonValue(true));
+        const Answer wrongCounter = call("POST", QStringLiteral("/pos/shifts/validate"),
+                                         {{QStringLiteral("company_id"), m_retailId},
+                                          {QStringLiteral("counter_id"), m_counterId + 1},
+                                          {QStringLiteral("shift_session_id"), shiftId}},
+                                         cashier, context);
+        QCOMPARE(wrongCounter.body.value(QStringLiteral("success")), QJsonValue(false));
+
+        // Closing the shift counts the drawer against the cash bills.
+        const Answer closed = call("PUT", QStringLiteral("/pos/shifts/%1").arg(shiftId),
+                                   {{QStringLiteral("end_time"), QStringLiteral("18:00")},
+                                    {QStringLiteral("closing_cash"), 2000},
+                                    {QStringLiteral("status"), QStringLiteral("closed")}},
+                                   cashier, context);
+        QCOMPARE(closed.status, 200);
+        QCOMPARE(closed.object().value(QStringLiteral("system_balance")).toDouble(), 2000.0);
+        QCOMPARE(closed.object().value(QStringLiteral("difference")).toDouble(), 0.0);
+        const Answer ended = call("POST", QStringLiteral("/pos/shifts/validate"),
+                                  {{QStringLiteral("company_id"), m_retailId},
+                                   {QStringLiteral("counter_id"), m_counterId},
+                                   {QStringLiteral("shift_session_id"), shiftId}},
+                                  cashier, context);
+        QCOMPARE(ended.body.value(QStringLiteral("success")), QJsonValue(false));
+    }
+
+    void completedSaleLowersStock() {
+        const QJsonObject batch = stripBatch(30);
+        QVERIFY(!batch.isEmpty());
+        const qint64 id = batch.value(QStringLiteral("id")).toInteger();
+        const double size = batch.value(QStringLiteral("pack_size")).toDouble();
+        const double before = stockOf(id);
+
+        // A pending bill moves nothing; completing it takes 2 packs in base units.
+        const Answer pending = call("POST", QStringLiteral("/pos/sales"),
+                                    salePayload(batch, 2, QStringLiteral("pending")), m_owner);
+        QCOMPARE(pending.status, 201);
+        QCOMPARE(stockOf(id), before);
+        const QJsonObject sale = pending.object();
+        const QString invoice = sale.value(QStringLiteral("invoice_no")).toString();
+        QVERIFY2(QRegularExpression(QStringLiteral("^KVM-\\d{6}$")).match(invoice).hasMatch(),
+                 qPrintable(invoice));
+        QVERIFY(invoice != u"INV123456");
+        QCOMPARE(sale.value(QStringLiteral("items")).toArray().size(), 1);
+        QVERIFY(sale.value(QStringLiteral("invoice_date"))
+                    .toString()
+                    .startsWith(kStart.date().toString(Qt::ISODate) + u' '));
+
+        const qint64 saleId = sale.value(QStringLiteral("id")).toInteger();
+        const Answer completed = call("POST", QStringLiteral("/pos/sales/%1").arg(saleId),
+                                      salePayload(batch, 2, QStringLiteral("completed")), m_owner);
+        QCOMPARE(completed.status, 200);
+        QCOMPARE(completed.object().value(QStringLiteral("invoice_no")).toString(), invoice);
+        QCOMPARE(stockOf(id), before - 2 * size);
+        const QJsonObject item =
+            completed.object().value(QStringLiteral("items")).toArray().first().toObject();
+        QCOMPARE(item.value(QStringLiteral("total_base_units")).toDouble(), 2 * size);
+        QCOMPARE(item.value(QStringLiteral("current_quantity")).toDouble(), before - 2 * size);
+
+        // Saving the completed bill again with one pack more moves only the difference.
+        QCOMPARE(call("POST", QStringLiteral("/pos/sales/%1").arg(saleId),
+                      salePayload(batch, 3, QStringLiteral("completed")), m_owner)
+                     .status,
+                 200);
+        QCOMPARE(stockOf(id), before - 3 * size);
+
+        // Cancelling restocks.
+        QJsonObject cancel = salePayload(batch, 3, QStringLiteral("cancelled"));
+        cancel.remove(QStringLiteral("items"));
+        QCOMPARE(call("POST", QStringLiteral("/pos/sales/%1").arg(saleId), cancel, m_owner).status, 200);
+        QCOMPARE(stockOf(id), before);
+
+        // A new bill takes the next number of the company.
+        const Answer next = call("POST", QStringLiteral("/pos/sales"),
+                                 salePayload(batch, 1, QStringLiteral("hold")), m_owner);
+        QCOMPARE(next.object().value(QStringLiteral("invoice_no")).toString().right(6).toInt(),
+                 invoice.right(6).toInt() + 1);
+        QCOMPARE(
+            call("DELETE",
+                 QStringLiteral("/pos/sales/%1").arg(next.object().value(QStringLiteral("id")).toInteger()),
+                 {}, m_owner)
+                .status,
+            200);
+    }
+
+    void oversellChangesNothing() {
+        const QJsonObject batch = stripBatch(10);
+        QVERIFY(!batch.isEmpty());
+        const qint64 id = batch.value(QStringLiteral("id")).toInteger();
+        const double size = batch.value(QStringLiteral("pack_size")).toDouble();
+        const double before = stockOf(id);
+        const qint64 sales = salesTotal();
+        const double packs = std::floor(before / size) + 1;
+
+        const Answer refused = call("POST", QStringLiteral("/pos/sales"),
+                                    salePayload(batch, packs, QStringLiteral("completed")), m_owner);
+        QCOMPARE(refused.status, 422);
+        QCOMPARE(refused.body.value(QStringLiteral("success")), QJsonValue(false));
+        QVERIFY2(refused.message().contains(QStringLiteral("Insufficient stock")),
+                 qPrintable(refused.message()));
+        QCOMPARE(stockOf(id), before);
+        QCOMPARE(salesTotal(), sales);
+
+        // Two lines of the same batch count together.
+        QJsonObject twoLines = salePayload(batch, std::ceil(packs / 2.0), QStringLiteral("completed"));
+        QJsonArray items = twoLines.value(QStringLiteral("items")).toArray();
+        items.append(items.first());
+        twoLines.insert(QStringLiteral("items"), items);
+        QCOMPARE(call("POST", QStringLiteral("/pos/sales"), twoLines, m_owner).status, 422);
+        QCOMPARE(stockOf(id), before);
+
+        // Completing a held bill that is too big fails the same way and leaves the bill held.
+        const Answer held = call("POST", QStringLiteral("/pos/sales"),
+                                 salePayload(batch, packs, QStringLiteral("hold")), m_owner);
+        QCOMPARE(held.status, 201);
+        const qint64 heldId = held.object().value(QStringLiteral("id")).toInteger();
+        const Answer complete = call("POST", QStringLiteral("/pos/sales/%1").arg(heldId),
+                                     salePayload(batch, packs, QStringLiteral("completed")), m_owner);
+        QCOMPARE(complete.status, 422);
+        QVERIFY(complete.message().contains(QStringLiteral("Insufficient stock")));
+        QCOMPARE(call("GET", QStringLiteral("/pos/sales/%1").arg(heldId), {}, m_owner)
+                     .object()
+                     .value(QStringLiteral("invoice_status"))
+                     .toString(),
+                 QStringLiteral("hold"));
+        QCOMPARE(stockOf(id), before);
+
+        // The invoice sequence did not move for the refused bills.
+        const Answer ok = call("POST", QStringLiteral("/pos/sales"),
+                               salePayload(batch, 1, QStringLiteral("completed")), m_owner);
+        QCOMPARE(ok.status, 201);
+        QCOMPARE(ok.object().value(QStringLiteral("invoice_no")).toString().right(6).toInt(),
+                 held.object().value(QStringLiteral("invoice_no")).toString().right(6).toInt() + 1);
+        QCOMPARE(stockOf(id), before - size);
+    }
+
+    void offlineBillIsStoredOnce() {
+        const QJsonObject batch = stripBatch(20);
+        QVERIFY(!batch.isEmpty());
+        const qint64 id = batch.value(QStringLiteral("id")).toInteger();
+        const double size = batch.value(QStringLiteral("pack_size")).toDouble();
+        const double before = stockOf(id);
+        const qint64 sales = salesTotal();
+        const QString temp = QStringLiteral("OFF-%1-1718512345678").arg(m_counterId);
+        QJsonObject bill = salePayload(batch, 1, QStringLiteral("completed"));
+        bill.insert(QStringLiteral("invoice_no"), temp);
+        bill.insert(QStringLiteral("temp_invoice_no"), temp);
+
+        const Answer first = call("POST", QStringLiteral("/pos/offline-sync"), bill, m_owner);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.body.value(QStringLiteral("success")), QJsonValue(true));
+        const QString invoice = first.object().value(QStringLiteral("invoice_no")).toString();
+        QVERIFY(invoice.startsWith(QStringLiteral("KVM-")));
+        QCOMPARE(first.object().value(QStringLiteral("already_synced")), QJsonValue(false));
+
+        const Answer second = call("POST", QStringLiteral("/pos/offline-sync"), bill, m_owner);
+        QCOMPARE(second.status, 200);
+        QCOMPARE(second.object().value(QStringLiteral("invoice_no")).toString(), invoice);
+        QCOMPARE(second.object().value(QStringLiteral("id")), first.object().value(QStringLiteral("id")));
+        QCOMPARE(second.object().value(QStringLiteral("already_synced")), QJsonValue(true));
+
+        QCOMPARE(salesTotal(), sales + 1);
+        QCOMPARE(stockOf(id), before - size);
+        QCOMPARE(call("GET", QStringLiteral("/pos/sales?search=") + temp, {}, m_owner)
+                     .object()
+                     .value(QStringLiteral("total"))
+                     .toInteger(),
+                 1);
+
+        // An offline bill the stock cannot cover is refused in words the queue reads as a stock conflict.
+        QJsonObject tooBig =
+            salePayload(batch, std::floor((before - size) / size) + 1, QStringLiteral("completed"));
+        tooBig.insert(QStringLiteral("temp_invoice_no"), QString(temp + QStringLiteral("9")));
+        const Answer conflict = call("POST", QStringLiteral("/pos/offline-sync"), tooBig, m_owner);
+        QCOMPARE(conflict.status, 422);
+        QVERIFY(conflict.message().toLower().contains(QStringLiteral("insufficient stock")));
+        QCOMPARE(salesTotal(), sales + 1);
+    }
+
+    void loyaltyFollowsCompletedBills() {
+        const QJsonObject customer = call("POST", QStringLiteral("/pos/customers"),
+                                          {{QStringLiteral("name"), QStringLiteral("Loyal Customer")},
+                                           {QStringLiteral("phone"), QStringLiteral("9123400099")}},
+                                          m_owner)
+                                         .object();
+        const qint64 customerId = customer.value(QStringLiteral("id")).toInteger();
+        QVERIFY(customerId > 0);
+        const QJsonObject batch = stripBatch(10);
+        QJsonObject bill = salePayload(batch, 1, QStringLiteral("completed"));
+        bill.insert(QStringLiteral("customer_id"), customerId);
+        bill.insert(QStringLiteral("net_amount"), 450.0);
+        const Answer sale = call("POST", QStringLiteral("/pos/sales"), bill, m_owner);
+        QCOMPARE(sale.status, 201);
+        QCOMPARE(sale.object()
+                     .value(QStringLiteral("customer"))
+                     .toObject()
+                     .value(QStringLiteral("id"))
+                     .toInteger(),
+                 customerId);
+        // One point per 100 rupees of a bill of at least 100.
+        const Answer summary =
+            call("GET", QStringLiteral("/pos/customers/%1/loyalty-summary?bill_amount=500").arg(customerId),
+                 {}, m_owner);
+        QCOMPARE(summary.status, 200);
+        QCOMPARE(summary.object().value(QStringLiteral("balance")).toInteger(), 4);
+        QCOMPARE(summary.object().value(QStringLiteral("is_active")), QJsonValue(true));
+        QCOMPARE(summary.object().value(QStringLiteral("max_redeemable_points")).toInteger(),
+                 0); // below the minimum of 100
+
+        QJsonObject cancel = bill;
+        cancel.insert(QStringLiteral("invoice_status"), QStringLiteral("cancelled"));
+        QCOMPARE(
+            call("POST",
+                 QStringLiteral("/pos/sales/%1").arg(sale.object().value(QStringLiteral("id")).toInteger()),
+                 cancel, m_owner)
+                .status,
+            200);
+        QCOMPARE(call("GET", QStringLiteral("/pos/customers/%1/loyalty-summary").arg(customerId), {}, m_owner)
+                     .object()
+                     .value(QStringLiteral("balance"))
+                     .toInteger(),
+                 0);
+        QCOMPARE(call("GET", QStringLiteral("/pos/customers/999999/loyalty-summary"), {}, m_owner).status,
+                 404);
+    }
+
+    void bulkSyncForTheCounter() {
+        const Answer a = call("GET", QStringLiteral("/pos/bulk-sync"), {}, m_owner);
+        QCOMPARE(a.status, 200);
+        const QJsonObject data = a.object();
+        QVERIFY(data.value(QStringLiteral("customers")).toArray().size() > 100);
+        QVERIFY(data.value(QStringLiteral("doctors")).toArray().size() > 10);
+        const QJsonArray policies = data.value(QStringLiteral("discount_policies")).toArray();
+        QVERIFY(policies.size() >= 4);
+        int previous = -1;
+        for (const QJsonValue &p : policies) {
+            QCOMPARE(p.toObject().value(QStringLiteral("is_active")), QJsonValue(true));
+            const int priority = p.toObject().value(QStringLiteral("priority")).toInt();
+            QVERIFY(priority >= previous);
+            previous = priority;
+        }
+        QCOMPARE(data.value(QStringLiteral("pos_settings"))
+                     .toObject()
+                     .value(QStringLiteral("high_discount_warning_threshold"))
+                     .toInt(),
+                 50);
+        QVERIFY(data.value(QStringLiteral("business_details"))
+                    .toObject()
+                    .value(QStringLiteral("tax_id"))
+                    .toString()
+                    .startsWith(u"33"));
+    }
+
+    void passwordReset() {
+        const QString phone = QStringLiteral("+919840000003"); // the pharmacist
+        const QString oldPassword = passwordOf(QStringLiteral("pharmacist"));
+        QCOMPARE(call("POST", QStringLiteral("/auth/forgot-password"),
+                      {{QStringLiteral("phone"), QStringLiteral("+919999999999")}})
+                     .status,
+                 404);
+
+        auto request = [&] {
+            const int before = int(g_passcodeLines.size());
+            QCOMPARE(call("POST", QStringLiteral("/auth/forgot-password"), {{QStringLiteral("phone"), phone}})
+                         .status,
+                     200);
+            QCOMPARE(g_passcodeLines.size(), before + 1);
+            QVERIFY(!g_passcodeLines.last().contains(QStringLiteral("9840000003"))); // the number is masked
+        };
+        auto verify = [&](const QString &otp) {
+            return call("POST", QStringLiteral("/auth/verify-reset-otp"),
+                        {{QStringLiteral("phone"), phone}, {QStringLiteral("otp"), otp}});
+        };
+
+        // Five wrong tries use the passcode up, even for the right one afterwards.
+        request();
+        const QString code = lastPasscode();
+        QCOMPARE(code.size(), 6);
+        const QString wrong = code == u"000000" ? QStringLiteral("000001") : QStringLiteral("000000");
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(verify(wrong).status, 422);
+        QCOMPARE(verify(code).message(), QStringLiteral("Invalid or expired OTP."));
+
+        // A passcode expires after ten minutes.
+        request();
+        m_now = m_now.addSecs(10 * 60 + 1);
+        QCOMPARE(verify(lastPasscode()).status, 422);
+
+        request();
+        const Answer verified = verify(lastPasscode());
+        QCOMPARE(verified.status, 200);
+        const QString resetToken = verified.object().value(QStringLiteral("reset_token")).toString();
+        QCOMPARE(resetToken.size(), 64);
+        // Used once only.
+        QCOMPARE(verify(lastPasscode()).status, 422);
+
+        const Answer mismatch = call("POST", QStringLiteral("/auth/reset-password"),
+                                     {{QStringLiteral("phone"), phone},
+                                      {QStringLiteral("reset_token"), resetToken},
+                                      {QStringLiteral("password"), QStringLiteral("newpass1")},
+                                      {QStringLiteral("password_confirmation"), QStringLiteral("newpass2")}});
+        QCOMPARE(mismatch.status, 422);
+        QVERIFY(mismatch.errors().contains(QStringLiteral("password")));
+        const QString session = login(QStringLiteral("pharmacist"), oldPassword);
+        QVERIFY(!session.isEmpty());
+        const Answer reset = call("POST", QStringLiteral("/auth/reset-password"),
+                                  {{QStringLiteral("phone"), phone},
+                                   {QStringLiteral("reset_token"), resetToken},
+                                   {QStringLiteral("password"), QStringLiteral("newpass1")},
+                                   {QStringLiteral("password_confirmation"), QStringLiteral("newpass1")}});
+        QCOMPARE(reset.status, 200);
+        QVERIFY(login(QStringLiteral("pharmacist"), oldPassword).isEmpty());
+        QVERIFY(!login(QStringLiteral("pharmacist"), QStringLiteral("newpass1")).isEmpty());
+        // The reset ends the sessions signed in with the old password.
+        QCOMPARE(call("GET", QStringLiteral("/auth/me"), {}, session).status, 401);
+        QCOMPARE(call("POST", QStringLiteral("/auth/reset-password"),
+                      {{QStringLiteral("phone"), phone},
+                       {QStringLiteral("reset_token"), resetToken},
+                       {QStringLiteral("password"), QStringLiteral("again12")},
+                       {QStringLiteral("password_confirmation"), QStringLiteral("again12")}})
+                     .status,
+                 422);
+    }
+
+    void unknownRouteAndMethod() {
+        QCOMPARE(call("GET", QStringLiteral("/no-such-thing"), {}, m_owner).status, 404);
+        QCOMPARE(call("PATCH", QStringLiteral("/customers"), {}, m_owner).status, 405);
+        const QUrl root(m_server->apiUrl().toString().replace(QStringLiteral("/api"), QString()));
+        QCOMPARE(call("GET", QStringLiteral("/index.html"), {}, {}, {}, root).status, 404);
+    }
+
+    void seedIsDeterministic() {
+        auto firstProducts = [](const QString &file) {
+            DemoServer server;
+            server.setClock([] { return kStart; });
+            DemoServerOptions options;
+            options.dataFile = file;
+            options.products = 40;
+            QString error;
+            if (!server.start(options, &error))
+                return QByteArray();
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            db.setDatabaseName(file);
+            db.open();
+            QByteArray dump;
+            {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral(
+                    "SELECT p.product_name, p.pack_size, p.barcode, b.batch_no, b.expiry_date, "
+                    "b.current_quantity "
+                    "FROM products p LEFT JOIN stock_batches b ON b.product_id = p.id ORDER BY p.id, b.id"));
+                while (q.next()) {
+                    for (int i = 0; i < 6; ++i)
+                        dump += q.value(i).toString().toUtf8() + '|';
+                    dump += '\n';
+                }
+            }
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+            return dump;
+        };
+        const QByteArray a = firstProducts(m_dir.filePath(QStringLiteral("a.sqlite")));
+        const QByteArray b = firstProducts(m_dir.filePath(QStringLiteral("b.sqlite")));
+        QVERIFY(a.count('\n') > 40);
+        QCOMPARE(a, b);
+    }
+
+    void reopenKeepsData() {
+        const QString file = m_dir.filePath(QStringLiteral("reopen.sqlite"));
+        {
+            DemoServer server;
+            DemoServerOptions options;
+            options.dataFile = file;
+            options.products = 20;
+            QString error;
+            QVERIFY2(server.start(options, &error), qPrintable(error));
+            QVERIFY(server.seedMilliseconds() > 0);
+        }
+        DemoServer again;
+        DemoServerOptions options;
+        options.dataFile = file;
+        options.products = 99999; // ignored: the file is already seeded
+        QString error;
+        QVERIFY2(again.start(options, &error), qPrintable(error));
+        QCOMPARE(again.seedMilliseconds(), 0);
+    }
+
+    void runsOnItsOwnThread() {
+        DemoServerThread thread;
+        QSignalSpy started(&thread, &DemoServerThread::started);
+        QSignalSpy failed(&thread, &DemoServerThread::failed);
+        DemoServerOptions options;
+        options.products = 30;
+        thread.start(options);
+        QTRY_COMPARE_WITH_TIMEOUT(started.size() + failed.size(), 1, 60000);
+        QCOMPARE(started.size(), 1);
+        const QUrl url = started.first().first().toUrl();
+        QCOMPARE(url, thread.apiUrl());
+        QCOMPARE(url.host(), QStringLiteral("127.0.0.1"));
+        const Answer a = call("POST", QStringLiteral("/auth/login"),
+                              {{QStringLiteral("login_value"), QStringLiteral("owner")},
+                               {QStringLiteral("password"), passwordOf(QStringLiteral("owner"))}},
+                              {}, {}, url);
+        QCOMPARE(a.status, 200);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoServerApi)
+#include "tst_demoserverapi.moc"
