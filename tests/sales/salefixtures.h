@@ -7,7 +7,7 @@
 // Builds bill lines the way the billing screen fills them from a batch.
 namespace velmo::sales::fixtures {
 
-struct LineSpec {
+struct LineInput {
     QString packType = QStringLiteral("Strip");
     double packSize = 10;
     QString baseUnit = QStringLiteral("Tablet");
@@ -22,7 +22,7 @@ struct LineSpec {
     double purchasePrice = 0;
 };
 
-inline SaleLine makeLine(const LineSpec &s) {
+inline SaleLine makeLine(const LineInput &s) {
     SaleLine l;
     l.product_id = 1;
     l.product_name = QStringLiteral("Paracetamol 500");

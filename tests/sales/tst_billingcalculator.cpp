@@ -6,7 +6,7 @@
 #include <QtTest>
 
 using namespace velmo::sales;
-using velmo::sales::fixtures::LineSpec;
+using velmo::sales::fixtures::LineInput;
 using velmo::sales::fixtures::makeLine;
 
 Q_DECLARE_METATYPE(velmo::sales::SaleLine)

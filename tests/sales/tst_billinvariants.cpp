@@ -9,7 +9,7 @@
 #include <cmath>
 
 using namespace velmo::sales;
-using velmo::sales::fixtures::LineSpec;
+using velmo::sales::fixtures::LineInput;
 using velmo::sales::fixtures::makeLine;
 
 Q_DECLARE_METATYPE(velmo::sales::TaxMode)
@@ -30,7 +30,7 @@ SaleLine randomLine(QRandomGenerator &rng, bool withDiscounts) {
     static const char *packTypes[] = {"Strip", "Bottle", "Box", "Tube"};
     static const char *baseUnits[] = {"Tablet", "ML", "Capsule", "GM"};
 
-    LineSpec s;
+    LineInput s;
     s.packType = QString::fromLatin1(packTypes[rng.bounded(4)]);
     s.baseUnit = QString::fromLatin1(baseUnits[rng.bounded(4)]);
     s.packSize = packSizes[rng.bounded(7)];
