@@ -53,7 +53,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     if (auto *guard = dynamic_cast<LeaveGuard *>(Router::instance() ? Router::instance()->currentView() : nullptr);
         guard && guard->hasUnsavedChanges()) {
         event->ignore();
-        guard->confirmLeave([this](bool leave) {
+        guard->confirmClose([this](bool leave) {
             if (leave) {
                 m_forceClose = true;
                 close();

@@ -38,6 +38,8 @@ public:
     virtual bool hasUnsavedChanges() const = 0;
     // Ask the user; call `decided(true)` to leave, `decided(false)` to stay.
     virtual void confirmLeave(std::function<void(bool)> decided) = 0;
+    // Closing the window asks the platform's leave question; by default the same as leaving.
+    virtual void confirmClose(std::function<void(bool)> decided) { confirmLeave(std::move(decided)); }
 };
 
 class Router : public QObject

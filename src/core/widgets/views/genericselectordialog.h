@@ -1,0 +1,104 @@
+#pragma once
+
+#include "core/widgets/definitions.h"
+#include "core/widgets/pagingstate.h"
+#include "core/widgets/rowfilter.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QAbstractItemView;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+
+namespace velmo::widgets {
+
+class DynamicForm;
+class JsonRowModel;
+class PageProxyModel;
+class RowFilterProxy;
+
+struct SelectorConfig {
+    QString title;
+    QStringList displayedColumns;
+    QMap<QString, QString> columnHeaders;
+    QVector<QJsonObject> data;
+    QVector<FilterDef> filterColumns; // "input" boxes and (not in grid view) "dropdown" lists
+    int pageSize = 0;                 // 0: 12 in grid view, 5 in table view
+    int pageLength = 0;               // total rows on the server (server paging)
+    std::function<void(int pageIndex, int pageSize)> onPageChange;
+    std::function<void(const QString &key, const QString &value)> onSearchChange;
+    bool enableGlobalSearch = false;
+    QString unifiedSearchColumnKey = QStringLiteral("product_name");
+    std::function<QJsonObject(const QJsonObject &)> dataMapper;
+    bool gridView = false;
+    bool allowQuickCreate = false;
+    QVector<FieldDef> quickCreateFields;
+    std::function<core::ApiRequest *(const QJsonObject &values, QObject *owner)> quickCreateFn;
+    QVector<QJsonObject> alternatives;
+    QString warningMessage;
+    QString addNewLabel;        // a footer button answering {action: "ADD_NEW", searchTerm}
+    double widthFraction = 0.0; // of the parent window's width; 0: a fixed width
+};
+
+// Picks one record from rows shown as a table or as cards, with filters, paging (local or by the
+// caller) and, in grid view, quick creation when the filters find nothing. Focus starts in the
+// first filter box; Down moves into the rows, Enter chooses, Escape closes, Alt+R resets.
+class GenericSelectorDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit GenericSelectorDialog(const SelectorConfig &config, QWidget *parent = nullptr);
+
+    // New rows from the caller after a page or search change (server mode).
+    void updateData(int total, int pageSize, const QVector<QJsonObject> &rows,
+                    const QVector<QJsonObject> &alternatives = {}, const QString &warning = {});
+    void resetFilters();
+
+    QAbstractItemView *itemView() const;
+    QLineEdit *filterBox(const QString &key) const;
+    QLineEdit *searchBox() const { return m_search; }
+    QWidget *quickCreatePanel() const { return m_quickPanel; }
+    DynamicForm *quickCreateForm() const { return m_quickForm; }
+    int visibleRowCount() const;
+
+Q_SIGNALS:
+    void chosen(const QJsonObject &record);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onFilter(const QString &key, const QString &value);
+    void chooseCurrent();
+    void refresh();
+    void highlightFirst();
+    void maybeQuickCreate();
+    void saveQuickCreate(const QJsonObject &values);
+
+    SelectorConfig m_config;
+    JsonRowModel *m_model;
+    RowFilterProxy *m_filter;
+    PageProxyModel *m_page;
+    FilterState m_state;
+    PagingState m_paging;
+    QTableView *m_table = nullptr;
+    QListView *m_grid = nullptr;
+    QHash<QString, QWidget *> m_filters;
+    QLineEdit *m_search = nullptr;
+    QLabel *m_warning;
+    QLabel *m_alternatives;
+    QLabel *m_pageLabel;
+    QPushButton *m_prev;
+    QPushButton *m_next;
+    QWidget *m_quickPanel = nullptr;
+    DynamicForm *m_quickForm = nullptr;
+    QLabel *m_quickError = nullptr;
+    bool m_server = false;
+    bool m_resetting = false;
+};
+
+} // namespace velmo::widgets
