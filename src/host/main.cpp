@@ -12,6 +12,7 @@
 #include "host/updatehook.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QMessageBox>

@@ -195,6 +195,7 @@ private Q_SLOTS:
         query.filters.insert(QStringLiteral("status"), QStringLiteral("active"));
         query.filters.insert(QStringLiteral("category_id"), QString());
         query.filters.insert(QStringLiteral("brand"), QVariant());
+        query.search = QStringLiteral("A+B 10%");
         f.wait(service.getAll(query, this));
         const auto &request = f.server.requests().first();
         QCOMPARE(request.query.queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
@@ -202,7 +203,8 @@ private Q_SLOTS:
         QCOMPARE(request.query.queryItemValue(QStringLiteral("filters[status]")), QStringLiteral("active"));
         QVERIFY(!request.query.hasQueryItem(QStringLiteral("filters[category_id]")));
         QVERIFY(!request.query.hasQueryItem(QStringLiteral("filters[brand]")));
-        QVERIFY(!request.query.hasQueryItem(QStringLiteral("search")));
+        // "+" and "%" arrive as typed, not as a space or a broken escape.
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded), QStringLiteral("A+B 10%"));
     }
 
     void updateIsPostToId()

@@ -109,10 +109,15 @@ ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const
     auto *request = new ApiRequest(owner ? owner : this);
     QUrl url(urlFor(path));
     if (!query.isEmpty()) {
-        QUrlQuery merged(url);
-        for (const auto &item : query.queryItems(QUrl::FullyEncoded))
-            merged.addQueryItem(item.first, item.second);
-        url.setQuery(merged);
+        // Every key and value is percent-encoded by hand: QUrlQuery leaves "+" as it is, and the
+        // server reads a bare "+" as a space ("A+B" syrup would be searched as "A B").
+        QByteArray encoded = url.query(QUrl::FullyEncoded).toUtf8();
+        for (const auto &item : query.queryItems(QUrl::FullyDecoded)) {
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += QUrl::toPercentEncoding(item.first, "[]") + '=' + QUrl::toPercentEncoding(item.second);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
     }
     request->m_url = url.toString(QUrl::FullyEncoded);
     request->m_method = method;
