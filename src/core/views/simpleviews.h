@@ -7,14 +7,13 @@ class QPushButton;
 
 namespace velmo::core {
 
-// A full-page message with one button: "Page Not Found", "Unauthorized", placeholders.
-class MessagePage : public QWidget
-{
+// A full-page message with one button (placeholders).
+class MessagePage : public QWidget {
     Q_OBJECT
 public:
     // Texts are translation keys; they are looked up again when the language changes.
-    MessagePage(const QString &code, const QString &titleKey, const QString &messageKey, const QString &buttonKey,
-                const QString &target, QWidget *parent = nullptr);
+    MessagePage(const QString &code, const QString &titleKey, const QString &messageKey,
+                const QString &buttonKey, const QString &target, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void navigateRequested(const QString &path);
@@ -26,7 +25,39 @@ private:
     QPushButton *m_button;
 };
 
-MessagePage *makePageNotFound(QWidget *parent = nullptr);
-MessagePage *makeUnauthorized(QWidget *parent = nullptr);
+// "Page Not Found" and "Unauthorized": a mark, a heading, explaining lines, buttons and links.
+// A target of "back" returns to the previous view.
+class StatusPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Action {
+        QString key;    // translation key of the caption
+        QString target; // a path, or "back"
+        bool primary = false;
+        QString objectName;
+    };
+
+    StatusPage(const QString &mark, bool markIsIcon, const QString &titleKey, const QStringList &lineKeys,
+               const QVector<Action> &buttons, const QString &linksHeadingKey, const QVector<Action> &links,
+               QWidget *parent = nullptr);
+
+Q_SIGNALS:
+    void navigateRequested(const QString &path);
+
+private:
+    void retranslate();
+    void run(const QString &target);
+
+    QString m_titleKey;
+    QStringList m_lineKeys;
+    QString m_linksHeadingKey;
+    QLabel *m_title;
+    QVector<QLabel *> m_lines;
+    QLabel *m_linksHeading = nullptr;
+    QVector<QPair<QPushButton *, QString>> m_buttons;
+};
+
+StatusPage *makePageNotFound(QWidget *parent = nullptr);
+StatusPage *makeUnauthorized(QWidget *parent = nullptr);
 
 } // namespace velmo::core
