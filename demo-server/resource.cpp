@@ -55,7 +55,20 @@ QJsonObject pageRecord(const QJsonArray &rows, qint64 total, int page, int perPa
 ResourceStore::ResourceStore(Backend &backend, Resource resource)
     : m_backend(backend)
     , m_resource(std::move(resource))
-    , m_spec(&table(m_resource.table)) {}
+    , m_spec(&table(m_resource.table)) {
+    static const QRegularExpression join(QStringLiteral("JOIN\\s+\\w+\\s+(\\w+)"));
+    for (auto it = join.globalMatch(m_resource.joins); it.hasNext();)
+        m_joinAliases << it.next().captured(1);
+}
+
+bool ResourceStore::referencesJoins(const QString &sql) const {
+    for (const QString &alias : m_joinAliases) {
+        const QRegularExpression use(QStringLiteral("\\b%1\\.").arg(alias));
+        if (use.match(sql).hasMatch())
+            return true;
+    }
+    return false;
+}
 
 std::shared_ptr<ResourceStore> registerResource(Backend &backend, Resource resource) {
     auto store = std::make_shared<ResourceStore>(backend, std::move(resource));
@@ -125,7 +138,9 @@ Where ResourceStore::visibility(const RequestContext &ctx) const {
 
 void ResourceStore::applyListOptions(const RequestContext &ctx, const ListOptions &options,
                                      Where &where) const {
-    if (!options.search.isEmpty() && !m_resource.searchColumns.isEmpty()) {
+    if (!options.search.isEmpty() && m_resource.searchClause) {
+        m_resource.searchClause(where, options.search);
+    } else if (!options.search.isEmpty() && !m_resource.searchColumns.isEmpty()) {
         QStringList parts;
         QVariantList values;
         const QString pattern = likeContains(options.search);
@@ -161,13 +176,22 @@ void ResourceStore::applyListOptions(const RequestContext &ctx, const ListOption
 
 std::optional<QJsonArray> ResourceStore::rows(const RequestContext &ctx, const Where &where,
                                               const ListOptions &options, const QString &orderBy) const {
-    QString sql = selectSql() + where.sql() + QStringLiteral(" ORDER BY ") +
-                  (orderBy.isEmpty() ? m_resource.orderBy : orderBy);
+    const QString order = QStringLiteral(" ORDER BY ") + (orderBy.isEmpty() ? m_resource.orderBy : orderBy);
     QVariantList args = m_resource.selectArgs ? m_resource.selectArgs(ctx) : QVariantList();
     args << where.args;
-    if (options.paged) {
-        sql += QStringLiteral(" LIMIT ? OFFSET ?");
+    QString sql;
+    if (options.paged && !referencesJoins(where.sql()) && !referencesJoins(order)) {
+        // The page is cut on the table alone, which an index walk answers, and only its rows are joined
+        // and decorated: deep pages of a catalogue of hundreds of thousands stay cheap.
+        sql = selectSql() + QStringLiteral(" WHERE t.id IN (SELECT t.id FROM ") + m_resource.table +
+              QStringLiteral(" t") + where.sql() + order + QStringLiteral(" LIMIT ? OFFSET ?)") + order;
         args << options.perPage << qint64(options.page - 1) * options.perPage;
+    } else {
+        sql = selectSql() + where.sql() + order;
+        if (options.paged) {
+            sql += QStringLiteral(" LIMIT ? OFFSET ?");
+            args << options.perPage << qint64(options.page - 1) * options.perPage;
+        }
     }
     auto query = m_backend.db().exec(sql, args);
     if (!query)
@@ -184,7 +208,9 @@ std::optional<QJsonArray> ResourceStore::rows(const RequestContext &ctx, const W
 
 std::optional<qint64> ResourceStore::count(const Where &where) const {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_resource.table + QStringLiteral(" t");
-    if (!m_resource.joins.isEmpty())
+    // Joined tables only add columns (every batch has its product), so a count needs them only when
+    // the condition looks at them.
+    if (!m_resource.joins.isEmpty() && referencesJoins(where.sql()))
         sql += u' ' + m_resource.joins;
     sql += where.sql();
     auto query = m_backend.db().exec(sql, where.args);

@@ -34,6 +34,8 @@ struct Resource {
     QStringList required;
     QStringList readOnly; // columns a client cannot write
     QStringList searchColumns;
+    // Replaces the plain "column LIKE" search over searchColumns when a table needs a cheaper plan.
+    std::function<void(Where &, const QString &term)> searchClause = {};
     QHash<QString, Filter> filters;
     QStringList queryFilters;      // filter keys also accepted as plain query parameters (?company_id=3)
     QList<QStringList> uniqueKeys; // each a set of columns unique inside the scope; a clash answers 409
@@ -95,6 +97,10 @@ public:
     std::optional<QJsonArray> rows(const RequestContext &ctx, const Where &where, const ListOptions &options,
                                    const QString &orderBy = QString()) const;
     std::optional<qint64> count(const Where &where) const;
+    // The joins a query over `where` needs: none unless the condition names a joined table.
+    QString joinsFor(const Where &where) const {
+        return referencesJoins(where.sql()) ? m_resource.joins : QString();
+    }
     // One visible row by id; an empty object when it does not exist for this request.
     std::optional<QJsonObject> find(const RequestContext &ctx, qint64 id) const;
 
@@ -111,12 +117,15 @@ public:
 
 private:
     QString selectSql() const;
+    // True when the SQL names one of the tables joined to the resource (by its alias).
+    bool referencesJoins(const QString &sql) const;
     std::optional<Reply> checkUnique(const RequestContext &ctx, const QHash<QString, QVariant> &values,
                                      qint64 exceptId) const;
 
     Backend &m_backend;
     Resource m_resource;
     const TableSpec *m_spec;
+    QStringList m_joinAliases;
 };
 
 // Registers a plain resource; the store lives as long as the routes that use it.

@@ -185,6 +185,10 @@ QList<TableSpec> buildTables() {
         {QStringLiteral(
              "CREATE INDEX IF NOT EXISTS stock_batches_expiry ON stock_batches(tenant_id, company_id, "
              "expiry_date)"),
+         // The counter only ever looks at batches with stock, earliest expiry first.
+         QStringLiteral(
+             "CREATE INDEX IF NOT EXISTS stock_batches_sellable ON stock_batches(tenant_id, company_id, "
+             "expiry_date) WHERE current_quantity > 0"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS stock_batches_product ON stock_batches(product_id)"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS stock_batches_barcode ON stock_batches(barcode)")}};
 

@@ -69,6 +69,19 @@ Resource stockBatchResource() {
     r.searchColumns = {QStringLiteral("p.product_name"), QStringLiteral("p.generic_name"),
                        QStringLiteral("p.manufacturer"), QStringLiteral("t.batch_no"),
                        QStringLiteral("t.barcode")};
+    // The same search as searchColumns, shaped so that SQLite finds the matching products first and
+    // then their batches by index: counting the matches of a word among hundreds of thousands of
+    // batches would otherwise join every batch to its product.
+    r.searchClause = [](Where &where, const QString &term) {
+        const QString pattern = likeContains(term);
+        where.add(
+            QStringLiteral(
+                "t.id IN (SELECT b.id FROM stock_batches b WHERE b.product_id IN (SELECT id FROM products "
+                "WHERE product_name LIKE ? ESCAPE '\\' OR generic_name LIKE ? ESCAPE '\\' OR "
+                "manufacturer LIKE ? ESCAPE '\\') UNION SELECT b.id FROM stock_batches b WHERE "
+                "b.batch_no LIKE ? ESCAPE '\\' OR b.barcode LIKE ? ESCAPE '\\')"),
+            {pattern, pattern, pattern, pattern, pattern});
+    };
     r.filters = {
         {QStringLiteral("product_name"), like("p.product_name")},
         {QStringLiteral("generic_name"), like("p.generic_name")},
@@ -125,7 +138,7 @@ Reply inventoryList(Backend &backend, const ResourceStore &store, RequestContext
             "COALESCE(SUM(CASE WHEN t.expiry_date >= ? AND t.expiry_date <= ? THEN %1 ELSE 0 END), 0), "
             "COALESCE(SUM(CASE WHEN t.current_quantity <= 10 THEN 1 ELSE 0 END), 0) "
             "FROM stock_batches t %3%4")
-            .arg(worth, cost, store.resource().joins, where.sql());
+            .arg(worth, cost, store.joinsFor(where), where.sql());
     QVariantList args{ctx.today(), ctx.now.date().addDays(90).toString(Qt::ISODate)};
     args << where.args;
     auto query = backend.db().exec(sql, args);

@@ -750,6 +750,49 @@ private Q_SLOTS:
         QVERIFY(none.object().value(QStringLiteral("alternatives")).isArray());
     }
 
+    void counterSearch_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("barcode") << "barcode";
+        QTest::newRow("batch number") << "batch_no";
+        QTest::newRow("generic name, lower case") << "generic_name";
+        QTest::newRow("manufacturer") << "manufacturer";
+    }
+
+    void counterSearch() {
+        QFETCH(QString, field);
+        QJsonObject target;
+        for (const QJsonValue &row :
+             call("GET", QStringLiteral("/pos/stock/batches?per_page=1000"), {}, m_owner).rows()) {
+            if (!row.toObject().value(QStringLiteral("barcode")).toString().isEmpty() &&
+                !row.toObject().value(QStringLiteral("generic_name")).toString().isEmpty()) {
+                target = row.toObject();
+                break;
+            }
+        }
+        QVERIFY(!target.isEmpty());
+        QString term = target.value(field).toString();
+        if (field == u"generic_name")
+            term = term.left(6).toLower();
+        const Answer a = call("GET",
+                              QStringLiteral("/pos/stock/batches?per_page=1000&search=") +
+                                  QString::fromLatin1(QUrl::toPercentEncoding(term)),
+                              {}, m_owner);
+        QCOMPARE(a.status, 200);
+        QCOMPARE(a.object().value(QStringLiteral("total")).toInteger(), a.rows().size());
+        bool found = false;
+        for (const QJsonValue &value : a.rows()) {
+            const QJsonObject row = value.toObject();
+            found = found || row.value(QStringLiteral("id")) == target.value(QStringLiteral("id"));
+            QVERIFY(row.value(QStringLiteral("current_quantity")).toDouble() > 0);
+            bool matches = false;
+            for (const char *key : {"product_name", "generic_name", "manufacturer", "batch_no", "barcode"})
+                matches =
+                    matches || row.value(QLatin1String(key)).toString().contains(term, Qt::CaseInsensitive);
+            QVERIFY2(matches, qPrintable(row.value(QStringLiteral("product_name")).toString()));
+        }
+        QVERIFY(found);
+    }
+
     void stockListCarriesKpis() {
         const Answer a = call("GET", QStringLiteral("/inventory/list?per_page=5"), {}, m_owner);
         QCOMPARE(a.status, 200);
