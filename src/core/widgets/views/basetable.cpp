@@ -208,6 +208,11 @@ QString BaseTable::resourceName() const {
     return core::t(m_config.resourceName.isEmpty() ? QStringLiteral("Item") : m_config.resourceName);
 }
 
+QString BaseTable::resourcePlural() const {
+    return m_config.resourcePlural.isEmpty() ? resourceName() + QLatin1Char('s')
+                                             : core::t(m_config.resourcePlural);
+}
+
 bool BaseTable::allowed(const QString &permission) const {
     if (permission.isEmpty())
         return true;
@@ -779,6 +784,7 @@ void BaseTable::editRow(const QJsonObject &row) {
                     }
                 });
     });
+    Q_EMIT formDialogOpened(dialog, row);
     dialog->open();
 }
 
@@ -814,6 +820,7 @@ void BaseTable::openAdd() {
                     }
                 });
     });
+    Q_EMIT formDialogOpened(dialog, QJsonObject());
     dialog->open();
 }
 

@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace velmo::widgets {
 
 class CellDelegate;
+class DynamicFormDialog;
 class JsonRowModel;
 class ModalAlert;
 class PageProxyModel;
@@ -30,7 +31,8 @@ struct BaseTableConfig {
     QString subtitle;
     QString eyebrow;
     QString iconClass;
-    QString resourceName; // empty: "Item"
+    QString resourceName;   // empty: "Item"
+    QString resourcePlural; // empty: resource name + "s"
     QString idKey = QStringLiteral("id");
     QVector<ColumnDef> tableColumns;
     QVector<FilterDef> filterColumns;
@@ -129,6 +131,8 @@ Q_SIGNALS:
     // After every load (successful or not).
     void loaded(const core::ApiResult &result);
     void changed(); // after a successful create, update or delete
+    // An add or edit dialog opened: a screen may wire its lookups.
+    void formDialogOpened(velmo::widgets::DynamicFormDialog *dialog, const QJsonObject &row);
 
 private:
     void buildHeader(QVBoxLayout *layout);
@@ -147,6 +151,7 @@ private:
     bool canEdit(const QJsonObject &row) const;
     bool canDelete(const QJsonObject &row) const;
     QString resourceName() const;
+    QString resourcePlural() const;
     void runCall(core::ApiRequest *request, const QString &loading, const QString &success,
                  const QString &error, std::function<void(const core::ApiResult &)> done);
 

@@ -1,0 +1,172 @@
+#include "catalogue/views/categorylistview.h"
+
+#include "catalogue/category.h"
+#include "catalogue/categoryfields.h"
+#include "catalogue/categoryservice.h"
+#include "catalogue/views/parentcategorypicker.h"
+#include "core/api/apiclient.h"
+#include "core/i18n/languageservice.h"
+#include "core/session/authservice.h"
+#include "core/views/theme.h"
+#include "core/widgets/jsonvalues.h"
+#include "core/widgets/listquerycontroller.h"
+#include "core/widgets/views/basetable.h"
+#include "core/widgets/views/dynamicform.h"
+#include "core/widgets/views/dynamicformdialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QVBoxLayout>
+
+Q_DECLARE_LOGGING_CATEGORY(lcCatalogue)
+
+namespace velmo::catalogue {
+
+using core::t;
+using namespace velmo::widgets;
+
+namespace {
+const QString kManage = QStringLiteral("manage_categories");
+const QString kView = QStringLiteral("view_categories");
+} // namespace
+
+CategoryListView::CategoryListView(CategoryService *service, core::AuthService *auth, QWidget *parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_auth(auth)
+    , m_query(new ListQueryController(this))
+    , m_parents(new ParentCategoryPicker(service, this)) {
+    setObjectName(QStringLiteral("app-all-categories"));
+    m_query->setSearchKeys({QStringLiteral("name")});
+    m_query->setPage(0, 20);
+
+    BaseTableConfig config;
+    config.title = QStringLiteral("Categories");
+    config.subtitle = QStringLiteral("Main categories and subcategories with their HSN codes and GST rates");
+    config.eyebrow = QStringLiteral("Catalogue");
+    config.resourceName = QStringLiteral("Category");
+    config.resourcePlural = QStringLiteral("Categories");
+    config.tableColumns = {
+        {QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("link"), true},
+        {QStringLiteral("gst_percent"), QStringLiteral("GST %"), QStringLiteral("number"), true},
+        {QStringLiteral("hsn_code"), QStringLiteral("HSN Code"), QStringLiteral("text"), true},
+        {QStringLiteral("slug"), QStringLiteral("Slug")},
+        ColumnDef{.key = QStringLiteral("category_type"),
+                  .header = QStringLiteral("Category Type"),
+                  .type = QStringLiteral("badge"),
+                  .colours = {{QStringLiteral("maincategory"), QStringLiteral("success")},
+                              {QStringLiteral("main_category"), QStringLiteral("success")},
+                              {QStringLiteral("subcategory"), QStringLiteral("warning")},
+                              {QStringLiteral("sub_category"), QStringLiteral("warning")},
+                              {QStringLiteral("_default"), QStringLiteral("info")}},
+                  .labels = {{QStringLiteral("maincategory"), QStringLiteral("Main Category")},
+                             {QStringLiteral("main_category"), QStringLiteral("Main Category")},
+                             {QStringLiteral("subcategory"), QStringLiteral("Sub Category")},
+                             {QStringLiteral("sub_category"), QStringLiteral("Sub Category")}}},
+    };
+    config.filterColumns = {
+        {QStringLiteral("name"), QStringLiteral("Category Name")},
+        {QStringLiteral("hsn_code"), QStringLiteral("HSN Code")},
+        {QStringLiteral("category_type"),
+         QStringLiteral("Category Type"),
+         QStringLiteral("dropdown"),
+         {{QStringLiteral("Main Category"), category::MainType},
+          {QStringLiteral("Sub Category"), category::SubType}}},
+    };
+    config.backendPagination = true;
+    config.dbQuery = true;
+    config.pageSize = 20;
+    config.showDeleteAction = false;
+    config.viewPermission = kView;
+    config.editPermission = kManage;
+    config.createPermission = kManage;
+    config.addNavigateTo = QStringLiteral("/dashboard/categories/add-new-category");
+    config.fetchData = [this](QObject *owner) {
+        const core::ListQuery &q = m_query->query();
+        return m_service->paginateCategory(q.page, q.perPage, q.search, q.filters, owner);
+    };
+    config.getViewFields = &categoryViewFields;
+    config.getEditFormFields = [](const QJsonObject &row) {
+        return categoryFormFields(row, CategoryFormLayout::EditDialog);
+    };
+    // A tenant edits only its own categories; shared master records are read-only here.
+    config.canEditRow = [this](const QJsonObject &row) {
+        return m_auth &&
+               valueAt(row, QStringLiteral("tenant_id")).toDouble() == double(m_auth->getTenantId());
+    };
+    config.updateItem = [this](const QJsonValue &id, const QJsonObject &values, QObject *owner) {
+        QJsonObject body = values;
+        body.remove(QStringLiteral("parent_name"));
+        if (m_auth && m_auth->getCompanyId() != 0)
+            body.insert(QStringLiteral("company_id"), double(m_auth->getCompanyId()));
+        if (m_auth && m_auth->getTenantId() != 0)
+            body.insert(QStringLiteral("tenant_id"), double(m_auth->getTenantId()));
+        return m_service->update(id.toVariant(), body, owner);
+    };
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_table = new BaseTable(config, this);
+    layout->addWidget(m_table);
+
+    auto *cards = new QWidget(m_table);
+    auto *row = new QHBoxLayout(cards);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(core::theme::SpaceMd);
+    row->addWidget(statCard(t("Total Categories"), "statTotal", &m_total));
+    row->addWidget(statCard(t("Main Categories"), "statMain", &m_main));
+    row->addWidget(statCard(t("Sub Categories"), "statSub", &m_sub));
+    m_table->addTopWidget(cards);
+
+    connect(m_table, &BaseTable::filterApplied, m_query, &ListQueryController::applyFilter);
+    connect(m_table, &BaseTable::pageChanged, m_query, &ListQueryController::setPage);
+    connect(m_query, &ListQueryController::reloadRequested, m_table, &BaseTable::reload);
+    connect(m_table, &BaseTable::navigateRequested, this, &CategoryListView::navigateRequested);
+    connect(m_table, &BaseTable::loaded, this, &CategoryListView::loadStats);
+    connect(m_table, &BaseTable::formDialogOpened, this,
+            [this](DynamicFormDialog *dialog, const QJsonObject &) {
+                connect(dialog->form(), &DynamicForm::openModal, dialog,
+                        [this](int, const QString &, const DynamicForm::LookupCallback &callback) {
+                            m_parents->open(callback);
+                        });
+            });
+    m_table->reload();
+}
+
+QWidget *CategoryListView::statCard(const QString &caption, const char *name, QLabel **value) {
+    auto *card = new QFrame(this);
+    card->setProperty("role", QStringLiteral("card"));
+    auto *box = new QVBoxLayout(card);
+    box->setContentsMargins(core::theme::SpaceLg, core::theme::SpaceMd, core::theme::SpaceLg,
+                            core::theme::SpaceMd);
+    auto *label = new QLabel(caption, card);
+    label->setProperty("role", QStringLiteral("statLabel"));
+    *value = new QLabel(QStringLiteral("0"), card);
+    (*value)->setObjectName(QString::fromLatin1(name));
+    (*value)->setProperty("role", QStringLiteral("statValue"));
+    box->addWidget(label);
+    box->addWidget(*value);
+    return card;
+}
+
+void CategoryListView::loadStats() {
+    core::ApiRequest *request = m_service->getCategoryStats(this);
+    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        if (!result.success()) {
+            // The cards keep their previous numbers.
+            qCWarning(lcCatalogue) << "category stats could not be loaded; status" << result.status;
+            return;
+        }
+        const QJsonObject stats = result.data.toObject();
+        auto number = [&stats](const char *key) {
+            return QString::number(qint64(stats.value(QLatin1String(key)).toDouble(0)));
+        };
+        m_total->setText(number("total_categories"));
+        m_main->setText(number("main_categories"));
+        m_sub->setText(number("sub_categories"));
+    });
+}
+
+} // namespace velmo::catalogue

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QWidget>
+
+class QLabel;
+
+namespace velmo::widgets {
+class BaseTable;
+class ListQueryController;
+} // namespace velmo::widgets
+
+namespace velmo::core {
+class AuthService;
+}
+
+namespace velmo::catalogue {
+
+class CategoryService;
+class ParentCategoryPicker;
+
+// app-all-categories: summary cards and the server-paged category list.
+class CategoryListView : public QWidget {
+    Q_OBJECT
+public:
+    CategoryListView(CategoryService *service, core::AuthService *auth, QWidget *parent = nullptr);
+
+    widgets::BaseTable *table() const { return m_table; }
+    widgets::ListQueryController *query() const { return m_query; }
+    void loadStats();
+
+Q_SIGNALS:
+    void navigateRequested(const QString &path);
+
+private:
+    QWidget *statCard(const QString &caption, const char *name, QLabel **value);
+
+    CategoryService *m_service;
+    core::AuthService *m_auth;
+    widgets::BaseTable *m_table;
+    widgets::ListQueryController *m_query;
+    ParentCategoryPicker *m_parents;
+    QLabel *m_total = nullptr;
+    QLabel *m_main = nullptr;
+    QLabel *m_sub = nullptr;
+};
+
+} // namespace velmo::catalogue

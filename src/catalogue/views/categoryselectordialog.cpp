@@ -1,0 +1,39 @@
+#include "catalogue/views/categoryselectordialog.h"
+
+#include "core/i18n/languageservice.h"
+#include "core/widgets/views/genericselectordialog.h"
+
+namespace velmo::catalogue {
+
+using core::t;
+
+widgets::GenericSelectorDialog *CategorySelectorDialog::open(QWidget *parent,
+                                                             const QVector<QJsonObject> &rows,
+                                                             std::function<void(const QJsonObject &)> chosen,
+                                                             bool offerAddNew) {
+    widgets::SelectorConfig config;
+    config.title = t("Select Category");
+    config.displayedColumns = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hsn_code"),
+                               QStringLiteral("gst_percent")};
+    config.columnHeaders = {{QStringLiteral("id"), QStringLiteral("ID")},
+                            {QStringLiteral("name"), QStringLiteral("Name")},
+                            {QStringLiteral("hsn_code"), QStringLiteral("HSN Code")},
+                            {QStringLiteral("gst_percent"), QStringLiteral("GST %")}};
+    config.filterColumns = {{QStringLiteral("name"), QStringLiteral("Name")},
+                            {QStringLiteral("hsn_code"), QStringLiteral("HSN Code")},
+                            {QStringLiteral("gst_percent"), QStringLiteral("GST %")}};
+    config.data = rows;
+    config.pageSize = 8;
+    config.widthFraction = 0.85;
+    if (offerAddNew)
+        config.addNewLabel = t("Add New Category");
+    auto *dialog = new widgets::GenericSelectorDialog(config, parent);
+    dialog->setObjectName(QStringLiteral("categorySelectorDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (chosen)
+        QObject::connect(dialog, &widgets::GenericSelectorDialog::chosen, dialog, std::move(chosen));
+    dialog->open();
+    return dialog;
+}
+
+} // namespace velmo::catalogue

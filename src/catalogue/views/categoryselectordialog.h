@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QVector>
+
+#include <functional>
+
+class QWidget;
+
+namespace velmo::widgets {
+class GenericSelectorDialog;
+}
+
+namespace velmo::catalogue {
+
+// "Select Category": the generic picker at 85% of the window width over the given categories.
+// Answers the chosen category, or {action: "ADD_NEW", searchTerm} when the user asks for a new one.
+class CategorySelectorDialog {
+public:
+    static widgets::GenericSelectorDialog *open(QWidget *parent, const QVector<QJsonObject> &rows,
+                                                std::function<void(const QJsonObject &choice)> chosen,
+                                                bool offerAddNew = false);
+};
+
+} // namespace velmo::catalogue
