@@ -1,5 +1,6 @@
 #include "host/modules.h"
 
+#include "core/shell/views/shellmodule.h"
 #include "catalogue/views/categoryroutes.h"
 #include "core/views/clientapp.h"
 
@@ -8,6 +9,8 @@ namespace velmo::host {
 void registerModules()
 {
     // Feature modules add one line each: core::ClientApp::addRegistrar(&module::registerRoutes);
+    // The shell comes first: it lays out the route tree that modules then fill with their views.
+    core::ClientApp::addRegistrar(&core::registerShell);
     core::ClientApp::addRegistrar(&catalogue::registerCategoryRoutes);
 }
 

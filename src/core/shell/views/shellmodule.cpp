@@ -1,0 +1,229 @@
+#include "core/shell/views/shellmodule.h"
+
+#include "core/appservices.h"
+#include "core/notificationcenter.h"
+#include "core/session/authservice.h"
+#include "core/shell/layoutstateservice.h"
+#include "core/shell/routes.h"
+#include "core/shell/shellpreferences.h"
+#include "core/shell/systemnotificationservice.h"
+#include "core/shell/views/helpviews.h"
+#include "core/shell/views/shellwidget.h"
+#include "core/shell/views/sidebar.h"
+#include "core/views/clientapp.h"
+#include "core/views/mainwindow.h"
+#include "core/views/simpleviews.h"
+#include "core/views/theme.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHash>
+#include <QKeyEvent>
+
+namespace velmo::core {
+
+namespace {
+
+ShellModule *g_module = nullptr;
+
+const QHash<QString, RouteSpec> &specsByPattern() {
+    static const QHash<QString, RouteSpec> specs = [] {
+        QHash<QString, RouteSpec> map;
+        for (const RouteSpec &spec : routeTree())
+            map.insert(spec.pattern, spec);
+        return map;
+    }();
+    return specs;
+}
+
+template <typename View>
+View *wired(View *view, Router *router) {
+    QObject::connect(view, &View::navigateRequested, router, &Router::navigate);
+    return view;
+}
+
+void applyStoredFontSize() {
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    const double scale = storedFontSize(services().storage) / 100.0;
+    if (app && !qFuzzyCompare(scale, theme::currentScale()))
+        theme::apply(*app, scale);
+}
+
+} // namespace
+
+bool anyDialogOpen() {
+    if (QApplication::activeModalWidget())
+        return true;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QDialog *>(widget) && widget->isVisible())
+            return true;
+    }
+    return false;
+}
+
+Router::Route shellRoute(const QString &pattern, Router::Factory factory) {
+    Router::Route route;
+    route.pattern = pattern;
+    route.factory = std::move(factory);
+    const auto it = specsByPattern().constFind(pattern);
+    if (it != specsByPattern().cend()) {
+        route.authGuard = it->authGuard;
+        route.loginGuard = it->loginGuard;
+        route.fullWindow = it->fullWindow;
+        route.data = it->data;
+    } else if (pattern.startsWith(QLatin1String("/dashboard"))) {
+        route.authGuard = true;
+        route.loginGuard = true;
+    }
+    return route;
+}
+
+void registerShell(Router &router) {
+    auto *client = qobject_cast<ClientApp *>(router.parent());
+    if (!client)
+        return;
+    new ShellModule(client, &router);
+}
+
+ShellModule::ShellModule(ClientApp *client, Router *router)
+    : QObject(router)
+    , m_client(client)
+    , m_router(router)
+    , m_auth(client->auth())
+    , m_layout(new LayoutStateService(client->storage(), this)) {
+    g_module = this;
+    registerRoutes();
+    client->window()->setShellFactory([this](QWidget *view, const RouteMatch &match, QWidget *current) {
+        return frame(view, match, current);
+    });
+    qApp->installEventFilter(this);
+}
+
+ShellModule::~ShellModule() {
+    qApp->removeEventFilter(this);
+    if (g_module == this)
+        g_module = nullptr;
+}
+
+ShellModule *ShellModule::instance() {
+    return g_module;
+}
+
+ShellWidget *ShellModule::shell() const {
+    return m_shell;
+}
+
+SystemNotificationService *ShellModule::notices() {
+    if (!m_notices)
+        m_notices = new SystemNotificationService(m_client->api(), NotificationCenter::instance(),
+                                                  services().clock, this);
+    return m_notices;
+}
+
+QWidget *ShellModule::makePlaceholder(Router *router) {
+    return wired(makePageNotFound(), router);
+}
+
+void ShellModule::registerRoutes() {
+    Router *router = m_router;
+    const Router::Factory placeholder = [router](const RouteMatch &) { return makePlaceholder(router); };
+    for (const RouteSpec &spec : routeTree()) {
+        Router::Route route;
+        route.pattern = spec.pattern;
+        route.authGuard = spec.authGuard;
+        route.loginGuard = spec.loginGuard;
+        route.fullWindow = spec.fullWindow;
+        route.data = spec.data;
+        route.redirectTo = spec.redirectTo;
+        if (spec.redirectTo.isEmpty())
+            route.factory = placeholder;
+        // "/dashboard" replaces the core's welcome page; a route another module already
+        // registered keeps its view.
+        if (spec.pattern == DASHBOARD_ROUTES::DASHBOARD)
+            router->setRoute(route);
+        else if (!router->hasRoute(spec.pattern))
+            router->addRoute(route);
+    }
+    router->setRoute(shellRoute(DASHBOARD_ROUTES::SUPPORT::HELP_CENTER,
+                                [router](const RouteMatch &) { return wired(new HelpCenterView, router); }));
+    router->setRoute(shellRoute(DASHBOARD_ROUTES::SUPPORT::CONTACT, [router](const RouteMatch &) {
+        return wired(new ContactSupportView, router);
+    }));
+}
+
+QWidget *ShellModule::frame(QWidget *view, const RouteMatch &match, QWidget *current) {
+    if (!match.path.startsWith(QLatin1String("/dashboard")) || !m_auth->isAuthenticated())
+        return view;
+    auto *shell = qobject_cast<ShellWidget *>(current);
+    if (!shell || shell != m_shell || m_restartPending) {
+        m_restartPending = false;
+        applyStoredFontSize();
+        shell = new ShellWidget(this);
+        m_shell = shell;
+    }
+    shell->setView(view, match.path);
+    // The platform operator works in the companies settings, not on a pharmacy's dashboard.
+    if (m_auth->isRootAdmin() &&
+        (match.path == DASHBOARD_ROUTES::DASHBOARD || match.path == DASHBOARD_ROUTES::OVERVIEW::ROOT)) {
+        QMetaObject::invokeMethod(
+            m_router, [router = m_router] { router->navigate(DASHBOARD_ROUTES::SETTINGS::SHOPS); },
+            Qt::QueuedConnection);
+    }
+    return shell;
+}
+
+void ShellModule::restartInterface() {
+    m_restartPending = true;
+    QMetaObject::invokeMethod(
+        m_router,
+        [router = m_router] {
+            const QString path = router->currentPath();
+            router->navigate(path.isEmpty() ? QStringLiteral("/") : path);
+        },
+        Qt::QueuedConnection);
+}
+
+bool ShellModule::eventFilter(QObject *watched, QEvent *event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        if (m_notices)
+            m_notices->recordActivity();
+        break;
+    default:
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    return handleKey(watched, static_cast<QKeyEvent *>(event));
+}
+
+bool ShellModule::handleKey(QObject *watched, QKeyEvent *event) {
+    if (!m_shell || !m_shell->isVisible())
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return false;
+    QWidget *window = widget->window();
+    // Keys typed into an open drop-down stay there.
+    if (window->windowType() == Qt::Popup)
+        return false;
+    const bool dialog = anyDialogOpen();
+    if (window != m_shell->window() && !dialog)
+        return false;
+    const ShellKeyAction action = resolveShellKey(KeyChord::from(event->key(), event->modifiers()), dialog,
+                                                  m_shell->sidebar()->builtMenu());
+    if (action.kind == ShellKeyAction::None)
+        return false;
+    // Holding a key down must not flip the header or the sidebar back and forth.
+    if (event->isAutoRepeat() && action.kind != ShellKeyAction::ScrollUp &&
+        action.kind != ShellKeyAction::ScrollDown)
+        return true;
+    m_shell->perform(action);
+    event->accept();
+    return true;
+}
+
+} // namespace velmo::core
