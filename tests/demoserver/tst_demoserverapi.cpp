@@ -4,6 +4,7 @@
 #include "demoserver.h"
 #include "seed.h"
 
+#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -621,6 +622,60 @@ private Q_SLOTS:
                      .value(QStringLiteral("pack_size")),
                  global.value(QStringLiteral("pack_size")));
         QCOMPARE(call("DELETE", QStringLiteral("/products/%1").arg(id), {}, m_owner).status, 403);
+    }
+
+    // The category form posts multipart/form-data, with a file part for the picture.
+    void categoryFromMultipartForm() {
+        const QJsonArray mains =
+            call("GET", QStringLiteral("/categories?per_page=100&filters%5Bcategory_type%5D=maincategory"),
+                 {}, m_owner)
+                .rows();
+        QVERIFY(!mains.isEmpty());
+        const qint64 parent = mains.first().toObject().value(QStringLiteral("id")).toInteger();
+
+        auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        auto addText = [form](const QString &name, const QString &value) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(name));
+            part.setBody(value.toUtf8());
+            form->append(part);
+        };
+        addText(QStringLiteral("name"), QStringLiteral("Cough & Cold  Syrups"));
+        addText(QStringLiteral("category_type"), QStringLiteral("subcategory"));
+        addText(QStringLiteral("parent_id"), QString::number(parent));
+        addText(QStringLiteral("gst_percent"), QStringLiteral("12"));
+        addText(QStringLiteral("hsn_code"), QStringLiteral("30049099"));
+        addText(QStringLiteral("slug"), QString());
+        QHttpPart picture;
+        picture.setHeader(QNetworkRequest::ContentDispositionHeader,
+                          QStringLiteral("form-data; name=\"images[0]\"; filename=\"c.png\""));
+        picture.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("image/png"));
+        picture.setBody(QByteArray("\x89PNG\r\n\x1a\n\r\n--not-a-boundary", 26));
+        form->append(picture);
+
+        QNetworkRequest request(QUrl(m_server->apiUrl().toString() + QStringLiteral("/categories")));
+        request.setRawHeader("Authorization", "Bearer " + m_owner.toLatin1());
+        QNetworkReply *reply = m_nam.post(request, form);
+        form->setParent(reply);
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 60000);
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
+        const QJsonObject category =
+            QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
+        reply->deleteLater();
+        QCOMPARE(category.value(QStringLiteral("name")).toString(), QStringLiteral("Cough & Cold  Syrups"));
+        QCOMPARE(category.value(QStringLiteral("slug")).toString(), QStringLiteral("cough-cold-syrups"));
+        QCOMPARE(category.value(QStringLiteral("gst_percent")).toDouble(), 12.0);
+        QCOMPARE(category.value(QStringLiteral("parent_id")).toInteger(), parent);
+        QCOMPARE(category.value(QStringLiteral("is_master")), QJsonValue(false));
+        // A subcategory under a parent that is not a main category is refused.
+        const Answer orphan = call("POST", QStringLiteral("/categories"),
+                                   {{QStringLiteral("name"), QStringLiteral("Orphan")},
+                                    {QStringLiteral("category_type"), QStringLiteral("sub_category")},
+                                    {QStringLiteral("parent_id"), category.value(QStringLiteral("id"))}},
+                                   m_owner);
+        QCOMPARE(orphan.status, 422);
+        QVERIFY(orphan.errors().contains(QStringLiteral("parent_id")));
     }
 
     void contextEndpoints() {
