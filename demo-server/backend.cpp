@@ -169,12 +169,7 @@ Reply Backend::handle(const RawRequest &request) {
     if (!route)
         return Reply::notFound(QStringLiteral("Route"));
 
-    QString problem;
-    const auto body = parseBody(request.body, ctx.header("Content-Type"), &problem);
-    if (!body)
-        return Reply::fail(400, problem);
-    ctx.body = *body;
-
+    // A caller without a valid token learns nothing else, not even that its body was malformed.
     if (route->requiresAuth) {
         if (!authenticate(ctx))
             return Reply::fail(401, QStringLiteral("Unauthenticated."));
@@ -183,6 +178,11 @@ Reply Backend::handle(const RawRequest &request) {
         if (!ctx.user.can(route->permission))
             return Reply::forbidden();
     }
+    QString problem;
+    const auto body = parseBody(request.body, ctx.header("Content-Type"), &problem);
+    if (!body)
+        return Reply::fail(400, problem);
+    ctx.body = *body;
     return route->handler(ctx);
 }
 
@@ -256,8 +256,17 @@ std::optional<Reply> Backend::resolveScope(RequestContext &ctx) {
         }
     }
     ctx.companyId = companyId;
-    if (*branch)
-        ctx.branchId = *branch;
+    // A branch header counts only for a branch of the request's company.
+    if (*branch && companyId > 0) {
+        const QVariant known =
+            m_db.scalar(QStringLiteral("SELECT id FROM companies WHERE id = ? AND tenant_id = ? AND "
+                                       "(parent_id = ? OR id = ?)"),
+                        {*branch, ctx.tenantId, companyId, companyId});
+        if (!m_db.ok())
+            return Reply::serverError();
+        if (known.isValid())
+            ctx.branchId = *branch;
+    }
     ctx.counterId = *counter;
     return std::nullopt;
 }

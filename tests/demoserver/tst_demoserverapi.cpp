@@ -1231,6 +1231,21 @@ private Q_SLOTS:
         QCOMPARE(call("PATCH", QStringLiteral("/customers"), {}, m_owner).status, 405);
         const QUrl root(m_server->apiUrl().toString().replace(QStringLiteral("/api"), QString()));
         QCOMPARE(call("GET", QStringLiteral("/index.html"), {}, {}, {}, root).status, 404);
+
+        // A body that is not JSON: 400 for a signed-in caller, 401 (and nothing more) for anyone else.
+        auto postRaw = [this](const QString &token) {
+            QNetworkRequest request(QUrl(m_server->apiUrl().toString() + QStringLiteral("/customers")));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            if (!token.isEmpty())
+                request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+            QNetworkReply *reply = m_nam.post(request, QByteArray("{not json"));
+            const bool done = QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000);
+            const int status = done ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : -1;
+            reply->deleteLater();
+            return status;
+        };
+        QCOMPARE(postRaw(m_owner), 400);
+        QCOMPARE(postRaw(QString()), 401);
     }
 
     void seedIsDeterministic() {
