@@ -26,41 +26,51 @@
 using namespace velmo::widgets;
 
 namespace {
-QJsonObject obj(const char *json)
-{
+QJsonObject obj(const char *json) {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
 
-QVector<QJsonObject> statusRows()
-{
-    return {obj(R"({"id":1,"name":"Paracetamol","status":"active","company":{"name":"Velmo"},"invoice_date":"2026-01-10"})"),
-            obj(R"({"id":2,"name":"Amoxicillin","status":"inactive","company":{"name":"Other"},"invoice_date":"2026-03-05"})"),
-            obj(R"({"id":3,"name":"Cetirizine","status":"Active","company":{"name":"Velmo Pharma"},"invoice_date":"2026-06-30"})")};
+QVector<QJsonObject> statusRows() {
+    return {
+        obj(R"({"id":1,"name":"Paracetamol","status":"active","company":{"name":"Velmo"},"invoice_date":"2026-01-10"})"),
+        obj(R"({"id":2,"name":"Amoxicillin","status":"inactive","company":{"name":"Other"},"invoice_date":"2026-03-05"})"),
+        obj(R"({"id":3,"name":"Cetirizine","status":"Active","company":{"name":"Velmo Pharma"},"invoice_date":"2026-06-30"})")};
 }
 } // namespace
 
-class TestWidgetsLogic : public QObject
-{
+class TestWidgetsLogic : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void rowFilter_data()
-    {
+    void rowFilter_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QVector<int>>("expected");
-        QTest::newRow("dropdown 'active' is not 'inactive'") << "status" << "dropdown" << "active" << QVector<int>{0, 2};
-        QTest::newRow("text 'act' matches both") << "status" << "input" << "act" << QVector<int>{0, 1, 2};
-        QTest::newRow("dropdown trims and ignores case") << "status" << "dropdown" << "  INACTIVE " << QVector<int>{1};
-        QTest::newRow("dotted path") << "company.name" << "input" << "velmo" << QVector<int>{0, 2};
-        QTest::newRow("empty value filters nothing") << "name" << "input" << "   " << QVector<int>{0, 1, 2};
-        QTest::newRow("no match") << "name" << "input" << "zzz" << QVector<int>{};
-        QTest::newRow("absent field never matches") << "missing" << "input" << "a" << QVector<int>{};
+        QTest::newRow("dropdown 'active' is not 'inactive'") << "status"
+                                                             << "dropdown"
+                                                             << "active" << QVector<int>{0, 2};
+        QTest::newRow("text 'act' matches both") << "status"
+                                                 << "input"
+                                                 << "act" << QVector<int>{0, 1, 2};
+        QTest::newRow("dropdown trims and ignores case") << "status"
+                                                         << "dropdown"
+                                                         << "  INACTIVE " << QVector<int>{1};
+        QTest::newRow("dotted path") << "company.name"
+                                     << "input"
+                                     << "velmo" << QVector<int>{0, 2};
+        QTest::newRow("empty value filters nothing") << "name"
+                                                     << "input"
+                                                     << "   " << QVector<int>{0, 1, 2};
+        QTest::newRow("no match") << "name"
+                                  << "input"
+                                  << "zzz" << QVector<int>{};
+        QTest::newRow("absent field never matches") << "missing"
+                                                    << "input"
+                                                    << "a" << QVector<int>{};
     }
 
-    void rowFilter()
-    {
+    void rowFilter() {
         QFETCH(QString, key);
         QFETCH(QString, type);
         QFETCH(QString, value);
@@ -73,10 +83,10 @@ private Q_SLOTS:
         QCOMPARE(filter.apply(state), expected);
     }
 
-    void rowFilterDateRangeAndSeveralFilters()
-    {
+    void rowFilterDateRangeAndSeveralFilters() {
         RowFilter filter;
-        filter.setFilters({{QStringLiteral("status"), {}, QStringLiteral("dropdown"), {}}, {QStringLiteral("name"), {}}});
+        filter.setFilters(
+            {{QStringLiteral("status"), {}, QStringLiteral("dropdown"), {}}, {QStringLiteral("name"), {}}});
         filter.setRows(statusRows());
         FilterState state;
         state.ranges.insert(QStringLiteral("invoice_date"), DateRange{QDate(2026, 1, 10), QDate(2026, 3, 5)});
@@ -87,8 +97,7 @@ private Q_SLOTS:
         QCOMPARE(filter.apply(state), (QVector<int>{}));
     }
 
-    void quickDates()
-    {
+    void quickDates() {
         const QDate today(2026, 12, 15);
         QCOMPARE(quickdates::lastMonths(today, 6), (DateRange{QDate(2026, 6, 15), today}));
         QCOMPARE(quickdates::expiryThisMonth(today), (DateRange{QDate(2026, 12, 1), QDate(2026, 12, 31)}));
@@ -96,8 +105,7 @@ private Q_SLOTS:
         QCOMPARE(quickdates::expiryNextYear(today), (DateRange{QDate(2027, 1, 1), QDate(2027, 12, 31)}));
     }
 
-    void colourMap_data()
-    {
+    void colourMap_data() {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("colour");
         QTest::newRow("case-insensitive key") << QJsonValue(QStringLiteral("ACTIVE")) << "success";
@@ -107,8 +115,7 @@ private Q_SLOTS:
         QTest::newRow("numeric text below") << QJsonValue(QStringLiteral("2")) << "danger";
     }
 
-    void colourMap()
-    {
+    void colourMap() {
         QFETCH(QJsonValue, value);
         QFETCH(QString, colour);
         const QMap<QString, QString> map{{QStringLiteral("active"), QStringLiteral("success")},
@@ -118,11 +125,11 @@ private Q_SLOTS:
         QCOMPARE(resolveMapped(map, value, true), colour);
     }
 
-    void csvField_data()
-    {
+    void csvField_data() {
         QTest::addColumn<QJsonValue>("value");
         QTest::addColumn<QString>("written");
-        QTest::newRow("quotes and comma") << QJsonValue(QStringLiteral("\"hi\", hihi")) << "\"\"\"hi\"\", hihi\"";
+        QTest::newRow("quotes and comma")
+            << QJsonValue(QStringLiteral("\"hi\", hihi")) << "\"\"\"hi\"\", hihi\"";
         QTest::newRow("comma") << QJsonValue(QStringLiteral("a,b")) << "\"a,b\"";
         QTest::newRow("CR") << QJsonValue(QStringLiteral("a\rb")) << "\"a\rb\"";
         QTest::newRow("LF") << QJsonValue(QStringLiteral("a\nb")) << "\"a\nb\"";
@@ -131,29 +138,28 @@ private Q_SLOTS:
         QTest::newRow("decimal") << QJsonValue(12.5) << "12.5";
         QTest::newRow("null is empty") << QJsonValue() << "";
         QTest::newRow("absent is empty") << QJsonValue(QJsonValue::Undefined) << "";
-        QTest::newRow("object as JSON") << QJsonValue(QJsonObject{{QStringLiteral("a"), 1}}) << "\"{\"\"a\"\":1}\"";
+        QTest::newRow("object as JSON")
+            << QJsonValue(QJsonObject{{QStringLiteral("a"), 1}}) << "\"{\"\"a\"\":1}\"";
         QTest::newRow("bool") << QJsonValue(true) << "true";
     }
 
-    void csvField()
-    {
+    void csvField() {
         QFETCH(QJsonValue, value);
         QFETCH(QString, written);
         QCOMPARE(csv::field(value), written);
     }
 
-    void csvBomAndCrLf()
-    {
+    void csvBomAndCrLf() {
         const QVector<ColumnDef> columns{{QStringLiteral("name"), QStringLiteral("Name")},
                                          {QStringLiteral("gst"), QStringLiteral("GST %")},
                                          {QStringLiteral("hidden"), QString()}}; // no header: not written
-        const QVector<QJsonObject> rows{obj(R"({"name":"Cough, Cold","gst":12,"hidden":"x"})"), obj(R"({"name":"Plain"})")};
+        const QVector<QJsonObject> rows{obj(R"({"name":"Cough, Cold","gst":12,"hidden":"x"})"),
+                                        obj(R"({"name":"Plain"})")};
         const QByteArray bytes = csv::write(columns, rows);
         QCOMPARE(bytes, QByteArray("\xEF\xBB\xBFName,GST %\r\n\"Cough, Cold\",12\r\nPlain,"));
     }
 
-    void csvRoundTrip()
-    {
+    void csvRoundTrip() {
         const QStringList headers{QStringLiteral("name"), QStringLiteral("note"), QStringLiteral("qty")};
         const QVector<QVector<QJsonValue>> rows{
             {QStringLiteral("\"hi\", hihi"), QStringLiteral("line one\r\nline two"), 3},
@@ -164,29 +170,31 @@ private Q_SLOTS:
         QVERIFY(parsed.ok);
         QCOMPARE(parsed.headers, headers);
         QCOMPARE(parsed.records.size(), 3);
-        QCOMPARE(parsed.records.at(0).value(QLatin1String("name")).toString(), QStringLiteral("\"hi\", hihi"));
-        QCOMPARE(parsed.records.at(0).value(QLatin1String("note")).toString(), QStringLiteral("line one\r\nline two"));
+        QCOMPARE(parsed.records.at(0).value(QLatin1String("name")).toString(),
+                 QStringLiteral("\"hi\", hihi"));
+        QCOMPARE(parsed.records.at(0).value(QLatin1String("note")).toString(),
+                 QStringLiteral("line one\r\nline two"));
         QCOMPARE(parsed.records.at(1).value(QLatin1String("note")).toString(), QStringLiteral("cr\ronly"));
         QCOMPARE(parsed.records.at(1).value(QLatin1String("qty")).toString(), QStringLiteral("4.5"));
         QCOMPARE(parsed.records.at(2).value(QLatin1String("name")).toString(), QStringLiteral("தமிழ்"));
         QCOMPARE(parsed.records.at(2).value(QLatin1String("qty")).toString(), QString());
     }
 
-    void csvReading_data()
-    {
+    void csvReading_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("records");
         QTest::addColumn<QString>("firstName");
-        QTest::newRow("LF, trimmed headers and values") << QByteArray(" name , qty\nA , 1\nB,2\n") << 2 << "A";
+        QTest::newRow("LF, trimmed headers and values")
+            << QByteArray(" name , qty\nA , 1\nB,2\n") << 2 << "A";
         QTest::newRow("CR only") << QByteArray("name,qty\rA,1\rB,2") << 2 << "A";
-        QTest::newRow("blank lines and blank records dropped") << QByteArray("name,qty\r\n\r\n , \r\nA,1\r\n\r\n") << 1 << "A";
+        QTest::newRow("blank lines and blank records dropped")
+            << QByteArray("name,qty\r\n\r\n , \r\nA,1\r\n\r\n") << 1 << "A";
         QTest::newRow("missing values are empty") << QByteArray("name,qty,extra\nA") << 1 << "A";
         QTest::newRow("BOM dropped") << QByteArray("\xEF\xBB\xBFname\nA") << 1 << "A";
         QTest::newRow("headers only") << QByteArray("name,qty\n") << 0 << "";
     }
 
-    void csvReading()
-    {
+    void csvReading() {
         QFETCH(QByteArray, bytes);
         QFETCH(int, records);
         QFETCH(QString, firstName);
@@ -201,8 +209,7 @@ private Q_SLOTS:
         }
     }
 
-    void csvInvalid_data()
-    {
+    void csvInvalid_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("unterminated quote") << QByteArray("name,qty\n\"Paracetamol,10\nB,2\n");
         QTest::newRow("binary with NUL") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
@@ -211,16 +218,14 @@ private Q_SLOTS:
         QTest::newRow("BOM and blanks only") << QByteArray("\xEF\xBB\xBF \r\n\r\n");
     }
 
-    void csvInvalid()
-    {
+    void csvInvalid() {
         QFETCH(QByteArray, bytes);
         const CsvParseResult parsed = csv::parse(bytes);
         QVERIFY(!parsed.ok);
         QVERIFY(parsed.records.isEmpty());
     }
 
-    void csvParseFileOffTheUiThread()
-    {
+    void csvParseFileOffTheUiThread() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("big.csv"));
         QFile file(path);
@@ -239,8 +244,7 @@ private Q_SLOTS:
         QCOMPARE(got->records.last().value(QLatin1String("qty")).toString(), QStringLiteral("1,0"));
     }
 
-    void csvExportWritesNothingWithoutRows()
-    {
+    void csvExportWritesNothingWithoutRows() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("x.csv"));
         QString problem;
@@ -249,8 +253,7 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
-    void exportSelection()
-    {
+    void exportSelection() {
         ExportSelection selection({{QStringLiteral("id"), QStringLiteral("ID")},
                                    {QStringLiteral("name"), QStringLiteral("Name")},
                                    {QString(), QStringLiteral("Actions")}});
@@ -261,43 +264,47 @@ private Q_SLOTS:
         selection.setAllChecked(false);
         QCOMPARE(selection.masterState(), Qt::Unchecked);
         QVERIFY(!selection.hasChoice());
-        QCOMPARE(ExportSelection::baseFileName(QStringLiteral("Category  List")), QStringLiteral("category_list_report"));
+        QCOMPARE(ExportSelection::baseFileName(QStringLiteral("Category  List")),
+                 QStringLiteral("category_list_report"));
     }
 
     // Drafts ------------------------------------------------------------------------------------
 
-    void draftsAreKeptPerCompany()
-    {
+    void draftsAreKeptPerCompany() {
         QTemporaryDir dir;
         velmo::core::LocalStorageService storage(dir.filePath(QStringLiteral("s.ini")));
         velmo::test::MockClock clock;
         DraftRecoveryService::Identity who{QStringLiteral("12"), QStringLiteral("3")};
         DraftRecoveryService drafts(&storage, &clock, [&who] { return who; });
-        QCOMPARE(drafts.getDraftKey(QStringLiteral("purchase-invoice")), QStringLiteral("drafts_12_3_purchase-invoice"));
-        drafts.saveDraft(QStringLiteral("customer"), QJsonObject{{QStringLiteral("name"), QStringLiteral("Anu")}},
-                         QStringLiteral("Anu"));
+        QCOMPARE(drafts.getDraftKey(QStringLiteral("purchase-invoice")),
+                 QStringLiteral("drafts_12_3_purchase-invoice"));
+        drafts.saveDraft(QStringLiteral("customer"),
+                         QJsonObject{{QStringLiteral("name"), QStringLiteral("Anu")}}, QStringLiteral("Anu"));
         QCOMPARE(drafts.getAllDrafts(QStringLiteral("customer")).size(), 1);
         who.companyId = QStringLiteral("4");
         QVERIFY(drafts.getAllDrafts(QStringLiteral("customer")).isEmpty());
         QVERIFY(!drafts.getDraft(QStringLiteral("customer")));
         who.companyId = QStringLiteral("3");
-        QCOMPARE(drafts.getDraft(QStringLiteral("customer"))->state.toObject().value(QLatin1String("name")).toString(),
+        QCOMPARE(drafts.getDraft(QStringLiteral("customer"))
+                     ->state.toObject()
+                     .value(QLatin1String("name"))
+                     .toString(),
                  QStringLiteral("Anu"));
     }
 
-    void draftKeyWithoutUserOrCompany()
-    {
+    void draftKeyWithoutUserOrCompany() {
         velmo::core::LocalStorageService storage(QTemporaryDir().filePath(QStringLiteral("s.ini")));
         DraftRecoveryService drafts(&storage, nullptr, DraftRecoveryService::identityOf(nullptr));
         QCOMPARE(drafts.getDraftKey(QStringLiteral("doctor")), QStringLiteral("drafts_guest_none_doctor"));
     }
 
-    void draftListKeepsFifteenNewestFirst()
-    {
+    void draftListKeepsFifteenNewestFirst() {
         QTemporaryDir dir;
         velmo::core::LocalStorageService storage(dir.filePath(QStringLiteral("s.ini")));
         velmo::test::MockClock clock;
-        DraftRecoveryService drafts(&storage, &clock, [] { return DraftRecoveryService::Identity{"1", "1"}; });
+        DraftRecoveryService drafts(&storage, &clock, [] {
+            return DraftRecoveryService::Identity{"1", "1"};
+        });
         for (int i = 0; i < 16; ++i) {
             clock.advanceMs(1000);
             drafts.saveDraft(QStringLiteral("supplier"), i, QStringLiteral("d%1").arg(i));
@@ -321,26 +328,31 @@ private Q_SLOTS:
         QVERIFY(drafts.getAllDrafts(QStringLiteral("supplier")).isEmpty());
     }
 
-    void draftTitlesAndUnreadableEntries()
-    {
+    void draftTitlesAndUnreadableEntries() {
         QTemporaryDir dir;
         velmo::core::LocalStorageService storage(dir.filePath(QStringLiteral("s.ini")));
         velmo::test::MockClock clock;
-        DraftRecoveryService drafts(&storage, &clock, [] { return DraftRecoveryService::Identity{"1", "1"}; });
-        storage.setItem(drafts.getDraftKey(QStringLiteral("company")), QJsonObject{{QStringLiteral("not"), QStringLiteral("a list")}});
+        DraftRecoveryService drafts(&storage, &clock, [] {
+            return DraftRecoveryService::Identity{"1", "1"};
+        });
+        storage.setItem(drafts.getDraftKey(QStringLiteral("company")),
+                        QJsonObject{{QStringLiteral("not"), QStringLiteral("a list")}});
         QVERIFY(drafts.getAllDrafts(QStringLiteral("company")).isEmpty());
         drafts.saveDraft(QStringLiteral("company"), 1);
-        QCOMPARE(drafts.getDraft(QStringLiteral("company")) ? drafts.getAllDrafts(QStringLiteral("company")).first().title : QString(),
+        QCOMPARE(drafts.getDraft(QStringLiteral("company"))
+                     ? drafts.getAllDrafts(QStringLiteral("company")).first().title
+                     : QString(),
                  QStringLiteral("Untitled Draft"));
         clock.advanceMs(1);
         drafts.saveDraft(QStringLiteral("company"), 2, QLatin1String(""));
-        QVERIFY(drafts.getAllDrafts(QStringLiteral("company")).first().title.startsWith(QStringLiteral("Draft ")));
+        QVERIFY(drafts.getAllDrafts(QStringLiteral("company"))
+                    .first()
+                    .title.startsWith(QStringLiteral("Draft ")));
     }
 
     // Form state --------------------------------------------------------------------------------
 
-    void formKeepsTypedValuesWhenNamesStay()
-    {
+    void formKeepsTypedValuesWhenNamesStay() {
         FormModel form;
         FieldDef name{.name = QStringLiteral("name"), .label = QStringLiteral("Name"), .required = true};
         FieldDef gst{.name = QStringLiteral("gst"), .type = QStringLiteral("number"), .value = 5};
@@ -357,17 +369,25 @@ private Q_SLOTS:
         QCOMPARE(form.value(QStringLiteral("name")), QJsonValue());
     }
 
-    void formSubmit()
-    {
+    void formSubmit() {
         FormModel form;
         form.setFields({
             FieldDef{.name = QStringLiteral("name"), .required = true},
-            FieldDef{.name = QStringLiteral("type"), .type = QStringLiteral("dropdown"), .value = QStringLiteral("main")},
-            FieldDef{.name = QStringLiteral("parent"), .required = true,
+            FieldDef{.name = QStringLiteral("type"),
+                     .type = QStringLiteral("dropdown"),
+                     .value = QStringLiteral("main")},
+            FieldDef{.name = QStringLiteral("parent"),
+                     .required = true,
                      .showWhen = ShowWhen{QStringLiteral("type"), QStringLiteral("sub")}},
-            FieldDef{.name = QStringLiteral("flag"), .value = QStringLiteral("true"),
-                     .disabled = true, .transform = [](const QJsonValue &v) { return QJsonValue(v.toString() == QLatin1String("true")); }},
-            FieldDef{.name = QStringLiteral("logo"), .type = QStringLiteral("image"), .value = QStringLiteral("stored/logo.png")},
+            FieldDef{
+                .name = QStringLiteral("flag"),
+                .value = QStringLiteral("true"),
+                .disabled = true,
+                .transform =
+                    [](const QJsonValue &v) { return QJsonValue(v.toString() == QLatin1String("true")); }},
+            FieldDef{.name = QStringLiteral("logo"),
+                     .type = QStringLiteral("image"),
+                     .value = QStringLiteral("stored/logo.png")},
         });
         QVERIFY(!form.submit()); // name missing
         QCOMPARE(form.errorFor(QStringLiteral("name")), FormModel::requiredText());
@@ -375,8 +395,9 @@ private Q_SLOTS:
         form.setValue(QStringLiteral("name"), QStringLiteral("Syrups"));
         auto values = form.submit();
         QVERIFY(values);
-        QCOMPARE(values->value(QLatin1String("flag")), QJsonValue(true)); // disabled values are sent, transformed
-        QVERIFY(!values->contains(QLatin1String("logo")));                // a stored address is not a file
+        QCOMPARE(values->value(QLatin1String("flag")),
+                 QJsonValue(true));                        // disabled values are sent, transformed
+        QVERIFY(!values->contains(QLatin1String("logo"))); // a stored address is not a file
         QVERIFY(!values->contains(QLatin1String("__files")));
         form.setValue(QStringLiteral("type"), QStringLiteral("sub"));
         QVERIFY(form.isShown(QStringLiteral("parent")));
@@ -385,15 +406,19 @@ private Q_SLOTS:
         form.setFiles(QStringLiteral("logo"), {QStringLiteral("/tmp/new.png")});
         values = form.submit();
         QVERIFY(values);
-        QCOMPARE(values->value(QLatin1String("__files")).toObject().value(QLatin1String("logo")).toArray().first().toString(),
+        QCOMPARE(values->value(QLatin1String("__files"))
+                     .toObject()
+                     .value(QLatin1String("logo"))
+                     .toArray()
+                     .first()
+                     .toString(),
                  QStringLiteral("/tmp/new.png"));
         form.reset();
         QCOMPARE(form.value(QStringLiteral("name")), QJsonValue());
         QVERIFY(!form.isModified());
     }
 
-    void formServerErrors()
-    {
+    void formServerErrors() {
         FormModel form;
         form.setFields({FieldDef{.name = QStringLiteral("name")}, FieldDef{.name = QStringLiteral("slug")}});
         const QStringList rest = form.setServerErrors(QJsonObject{
@@ -407,23 +432,31 @@ private Q_SLOTS:
 
     // The busy/alert wrapper -------------------------------------------------------------------
 
-    void alertForResult_data()
-    {
+    void alertForResult_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("showSuccess");
         QTest::addColumn<QString>("alertStatus");
         QTest::addColumn<QString>("description");
-        QTest::newRow("success false uses message") << 200 << QByteArray(R"({"success":false,"message":"Nope"})") << true << "error" << "Nope";
-        QTest::newRow("success false, no message") << 200 << QByteArray(R"({"success":false})") << true << "error" << "Fallback";
-        QTest::newRow("transport failure") << 0 << QByteArray() << true << "error" << "Fallback";
-        QTest::newRow("http error with message") << 500 << QByteArray(R"({"message":"Server down"})") << true << "error" << "Server down";
-        QTest::newRow("success with own text") << 200 << QByteArray(R"({"success":true,"message":"Saved"})") << true << "success" << "Mine";
-        QTest::newRow("success hidden") << 200 << QByteArray(R"({"success":true})") << false << "" << "";
+        QTest::newRow("success false uses message")
+            << 200 << QByteArray(R"({"success":false,"message":"Nope"})") << true << "error"
+            << "Nope";
+        QTest::newRow("success false, no message")
+            << 200 << QByteArray(R"({"success":false})") << true << "error"
+            << "Fallback";
+        QTest::newRow("transport failure") << 0 << QByteArray() << true << "error"
+                                           << "Fallback";
+        QTest::newRow("http error with message")
+            << 500 << QByteArray(R"({"message":"Server down"})") << true << "error"
+            << "Server down";
+        QTest::newRow("success with own text")
+            << 200 << QByteArray(R"({"success":true,"message":"Saved"})") << true << "success"
+            << "Mine";
+        QTest::newRow("success hidden") << 200 << QByteArray(R"({"success":true})") << false << ""
+                                        << "";
     }
 
-    void alertForResult()
-    {
+    void alertForResult() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(bool, showSuccess);
@@ -433,8 +466,10 @@ private Q_SLOTS:
         options.errorMessage = QStringLiteral("Fallback");
         options.successMessage = QStringLiteral("Mine");
         options.showSuccess = showSuccess;
-        const auto alert = velmo::widgets::alertFor(velmo::core::ApiResult::fromReply(status, body, status == 0 ? QStringLiteral("refused") : QString()),
-                                    options);
+        const auto alert =
+            velmo::widgets::alertFor(velmo::core::ApiResult::fromReply(
+                                         status, body, status == 0 ? QStringLiteral("refused") : QString()),
+                                     options);
         QCOMPARE(alert.has_value(), !alertStatus.isEmpty());
         if (alert) {
             QCOMPARE(alert->status, alertStatus);
@@ -444,8 +479,7 @@ private Q_SLOTS:
         }
     }
 
-    void busyStateCountsOverlappingCalls()
-    {
+    void busyStateCountsOverlappingCalls() {
         BusyState busy;
         const int a = busy.setLoading(true, {QStringLiteral("one")});
         const int b = busy.setLoading(true, {QStringLiteral("two")});
@@ -458,8 +492,7 @@ private Q_SLOTS:
 
     // The server list query ----------------------------------------------------------------------
 
-    void listQueryController()
-    {
+    void listQueryController() {
         ListQueryController controller;
         controller.setSearchKeys({QStringLiteral("name")});
         QSignalSpy reloads(&controller, &ListQueryController::reloadRequested);
@@ -478,10 +511,11 @@ private Q_SLOTS:
         QCOMPARE(controller.query().page, 1);
         controller.applyFilter(QStringLiteral("para "), QStringLiteral("name"));
         QMetaObject::invokeMethod(controller.debounceTimer(), "timeout"); // the pause, by hand
-        QCOMPARE(reloads.size(), 3); // a repeat is dropped
+        QCOMPARE(reloads.size(), 3);                                      // a repeat is dropped
         controller.applyFilter(QStringLiteral("3004"), QStringLiteral("hsn_code"));
         QCOMPARE(reloads.size(), 4); // other filters apply at once
-        QCOMPARE(controller.query().filters.value(QStringLiteral("hsn_code")).toString(), QStringLiteral("3004"));
+        QCOMPARE(controller.query().filters.value(QStringLiteral("hsn_code")).toString(),
+                 QStringLiteral("3004"));
         controller.applyFilter(QString(), QStringLiteral("hsn_code"));
         QVERIFY(controller.query().filters.isEmpty());
         controller.applyFilter(QStringLiteral("subcategory"), QStringLiteral("category_type"));
@@ -492,8 +526,7 @@ private Q_SLOTS:
 
     // Models --------------------------------------------------------------------------------------
 
-    void modelsPassTheModelTester()
-    {
+    void modelsPassTheModelTester() {
         JsonRowModel model;
         model.setColumns({{QStringLiteral("name"), QStringLiteral("Name"), QStringLiteral("link")},
                           {QStringLiteral("status"), QStringLiteral("Status"), QStringLiteral("badge")}});
@@ -509,8 +542,9 @@ private Q_SLOTS:
         QAbstractItemModelTester t3(&page, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVector<QJsonObject> rows;
         for (int i = 0; i < 25; ++i)
-            rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Item %1").arg(i)},
-                                    {QStringLiteral("status"), i % 2 ? QStringLiteral("active") : QStringLiteral("inactive")}});
+            rows.append(QJsonObject{
+                {QStringLiteral("name"), QStringLiteral("Item %1").arg(i)},
+                {QStringLiteral("status"), i % 2 ? QStringLiteral("active") : QStringLiteral("inactive")}});
         model.setRows(rows);
         QCOMPARE(model.columnCount(), 3);
         page.setPage(1, 10);
