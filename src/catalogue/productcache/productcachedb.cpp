@@ -27,20 +27,17 @@ const QString kStale = QStringLiteral("stale");
 
 // Case is ignored by comparing lower-cased copies, made the same way for rows and terms, so the
 // index path and the scan path cannot disagree.
-QString folded(const QString &text)
-{
+QString folded(const QString &text) {
     return text.toLower();
 }
 
 // Trigrams need three characters (code points, not UTF-16 units).
-qsizetype characterCount(const QString &text)
-{
+qsizetype characterCount(const QString &text) {
     return text.toUcs4().size();
 }
 
 // An FTS5 phrase: everything between double quotes is literal except a doubled quote.
-QString fullTextPhrase(const QString &lowered)
-{
+QString fullTextPhrase(const QString &lowered) {
     QString escaped = lowered;
     escaped.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + escaped + QLatin1Char('"');
@@ -48,8 +45,7 @@ QString fullTextPhrase(const QString &lowered)
 
 // A GLOB prefix pattern: the term's own wildcards become bracketed literals. SQLite serves the
 // literal head of the pattern from the name index.
-QString globPrefix(const QString &lowered)
-{
+QString globPrefix(const QString &lowered) {
     QString pattern;
     pattern.reserve(lowered.size() + 4);
     for (const QChar c : lowered) {
@@ -62,18 +58,17 @@ QString globPrefix(const QString &lowered)
     return pattern;
 }
 
-QString describe(const QSqlError &error)
-{
+QString describe(const QSqlError &error) {
     return error.text().trimmed();
 }
 
 // Connection settings shared by both connections: WAL so the interface reads while the worker
 // writes; NORMAL sync is enough for a cache that the next sync can refill.
-bool applyPragmas(QSqlDatabase &db, QString *error)
-{
+bool applyPragmas(QSqlDatabase &db, QString *error) {
     QSqlQuery q(db);
-    for (const char *pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA busy_timeout=5000",
-                               "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-16000"}) {
+    for (const char *pragma :
+         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA busy_timeout=5000",
+          "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-16000"}) {
         if (!q.exec(QString::fromLatin1(pragma))) {
             *error = describe(q.lastError());
             return false;
@@ -83,8 +78,7 @@ bool applyPragmas(QSqlDatabase &db, QString *error)
     return true;
 }
 
-bool exec(QSqlDatabase &db, const QString &sql, QString *error)
-{
+bool exec(QSqlDatabase &db, const QString &sql, QString *error) {
     QSqlQuery q(db);
     if (!q.exec(sql)) {
         *error = describe(q.lastError()) + QStringLiteral(" (") + sql.left(60) + QLatin1Char(')');
@@ -98,17 +92,13 @@ class Transaction {
 public:
     explicit Transaction(QSqlDatabase &db)
         : m_db(db)
-        , m_active(db.transaction())
-    {
-    }
-    ~Transaction()
-    {
+        , m_active(db.transaction()) {}
+    ~Transaction() {
         if (m_active)
             m_db.rollback();
     }
     bool active() const { return m_active; }
-    bool commit()
-    {
+    bool commit() {
         if (!m_active)
             return false;
         m_active = false;
@@ -129,8 +119,10 @@ const char *const kCreateProducts = "CREATE TABLE IF NOT EXISTS products ("
                                     " name_lc TEXT NOT NULL,"
                                     " generic_lc TEXT NOT NULL,"
                                     " row BLOB NOT NULL)";
-const char *const kCreateNameIndex = "CREATE INDEX IF NOT EXISTS products_by_name ON products(tenant_id, name_lc)";
-const char *const kCreateMeta = "CREATE TABLE IF NOT EXISTS cache_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+const char *const kCreateNameIndex =
+    "CREATE INDEX IF NOT EXISTS products_by_name ON products(tenant_id, name_lc)";
+const char *const kCreateMeta =
+    "CREATE TABLE IF NOT EXISTS cache_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)";
 const char *const kCreateFullText =
     "CREATE VIRTUAL TABLE IF NOT EXISTS products_fts USING fts5(name_lc, generic_lc, content='products',"
     " content_rowid='id', tokenize='trigram case_sensitive 1')";
@@ -143,16 +135,13 @@ public:
     ProductCacheWriter(const QString &path, const QString &connection, bool fullText)
         : m_path(path)
         , m_connection(connection)
-        , m_fullText(fullText)
-    {
-    }
+        , m_fullText(fullText) {}
 
     std::atomic<int> failWrites{0};
 
     // Opens the connection and, with the trigram index, makes sure it covers every stored row
     // (it is rebuilt when rows were written by a build without it). True when the index is ready.
-    bool open()
-    {
+    bool open() {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(m_path);
         if (!db.open()) {
@@ -179,7 +168,8 @@ public:
         const bool complete = state.exec() && state.next() && state.value(0).toString() == kComplete;
         state.finish();
         if (!complete) {
-            if (!exec(m_db, QStringLiteral("INSERT INTO products_fts(products_fts) VALUES('rebuild')"), &error) ||
+            if (!exec(m_db, QStringLiteral("INSERT INTO products_fts(products_fts) VALUES('rebuild')"),
+                      &error) ||
                 !setState(kComplete, &error)) {
                 qCWarning(lcProductCache) << "cannot rebuild the trigram index, searches scan:" << error;
                 m_fullText = false;
@@ -195,8 +185,7 @@ public:
     }
 
     // Puts the rows in one transaction; nothing is stored unless everything is.
-    bool write(const QJsonArray &rows, qint64 tenantId, QString *error)
-    {
+    bool write(const QJsonArray &rows, qint64 tenantId, QString *error) {
         if (!m_opened) {
             *error = m_error.isEmpty() ? QStringLiteral("The product cache is not open.") : m_error;
             return false;
@@ -266,8 +255,7 @@ public:
         return true;
     }
 
-    void close()
-    {
+    void close() {
         m_old = QSqlQuery();
         m_put = QSqlQuery();
         m_ftsDelete = QSqlQuery();
@@ -281,8 +269,7 @@ public:
     }
 
 private:
-    bool prepareStatements(QString *error)
-    {
+    bool prepareStatements(QString *error) {
         if (m_prepared)
             return true;
         m_old = QSqlQuery(m_db);
@@ -298,8 +285,8 @@ private:
             ok = m_old.prepare(QStringLiteral("SELECT name_lc, generic_lc FROM products WHERE id = ?")) &&
                  m_ftsDelete.prepare(QStringLiteral("INSERT INTO products_fts (products_fts, rowid, name_lc, "
                                                     "generic_lc) VALUES ('delete', ?, ?, ?)")) &&
-                 m_ftsInsert.prepare(
-                     QStringLiteral("INSERT INTO products_fts (rowid, name_lc, generic_lc) VALUES (?, ?, ?)"));
+                 m_ftsInsert.prepare(QStringLiteral(
+                     "INSERT INTO products_fts (rowid, name_lc, generic_lc) VALUES (?, ?, ?)"));
         }
         if (!ok) {
             *error = describe(m_db.lastError());
@@ -309,8 +296,7 @@ private:
         return true;
     }
 
-    bool setState(const QString &state, QString *error)
-    {
+    bool setState(const QString &state, QString *error) {
         QSqlQuery q(m_db);
         q.prepare(QStringLiteral("INSERT INTO cache_meta (key, value) VALUES (?, ?) "
                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
@@ -323,8 +309,7 @@ private:
         return true;
     }
 
-    bool failed(QSqlQuery &query, QString *error)
-    {
+    bool failed(QSqlQuery &query, QString *error) {
         *error = describe(query.lastError());
         query.finish();
         m_old.finish();
@@ -355,29 +340,25 @@ struct ProductCacheDb::Reader {
 };
 
 ProductCacheDb::ProductCacheDb(QObject *parent)
-    : ProductCacheDb(defaultFilePath(), parent)
-{
-}
+    : ProductCacheDb(defaultFilePath(), parent) {}
 
 ProductCacheDb::ProductCacheDb(const QString &filePath, QObject *parent, SearchIndex index)
     : QObject(parent)
     , m_path(filePath)
     , m_connection(QStringLiteral("velmo_products_db-%1").arg(quintptr(this), 0, 16))
-    , m_reader(std::make_unique<Reader>())
-{
+    , m_reader(std::make_unique<Reader>()) {
     open(index);
 }
 
-QString ProductCacheDb::defaultFilePath()
-{
+QString ProductCacheDb::defaultFilePath() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     return QDir(dir).filePath(DatabaseName);
 }
 
-void ProductCacheDb::open(SearchIndex index)
-{
+void ProductCacheDb::open(SearchIndex index) {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    m_reader->db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection + QStringLiteral("-read"));
+    m_reader->db =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection + QStringLiteral("-read"));
     QSqlDatabase &db = m_reader->db;
     db.setDatabaseName(m_path);
     if (!db.open()) {
@@ -394,8 +375,8 @@ void ProductCacheDb::open(SearchIndex index)
     // The schema is tiny, so it is created here before the first search can run. A file of an
     // unknown (newer) layout is only a cache: it is emptied and filled again by the next sync.
     QSqlQuery version(db);
-    const int current = version.exec(QStringLiteral("PRAGMA user_version")) && version.next() ? version.value(0).toInt()
-                                                                                            : 0;
+    const int current =
+        version.exec(QStringLiteral("PRAGMA user_version")) && version.next() ? version.value(0).toInt() : 0;
     version.finish();
     if (current != 0 && current != SchemaVersion) {
         qCWarning(lcProductCache) << "product cache has layout" << current << "- starting it afresh";
@@ -411,7 +392,8 @@ void ProductCacheDb::open(SearchIndex index)
         if (!exec(db, QString::fromLatin1(kCreateProducts), &error) ||
             !exec(db, QString::fromLatin1(kCreateNameIndex), &error) ||
             !exec(db, QString::fromLatin1(kCreateMeta), &error) ||
-            !exec(db, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), &error) || !tx.commit()) {
+            !exec(db, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), &error) ||
+            !tx.commit()) {
             m_openError = error.isEmpty() ? describe(db.lastError()) : error;
             qCWarning(lcProductCache) << "cannot create the product cache:" << m_openError;
             return;
@@ -421,11 +403,14 @@ void ProductCacheDb::open(SearchIndex index)
     // Debian 12's SQLite (3.40) has the trigram tokenizer; older or trimmed builds do not.
     QString probeError;
     m_fullTextAvailable =
-        exec(db, QStringLiteral("CREATE VIRTUAL TABLE temp.velmo_trigram_probe USING fts5(x, tokenize='trigram')"),
-             &probeError) &&
+        exec(
+            db,
+            QStringLiteral("CREATE VIRTUAL TABLE temp.velmo_trigram_probe USING fts5(x, tokenize='trigram')"),
+            &probeError) &&
         exec(db, QStringLiteral("DROP TABLE temp.velmo_trigram_probe"), &probeError);
     if (!m_fullTextAvailable)
-        qCInfo(lcProductCache) << "no FTS5 trigram tokenizer in this SQLite; product searches scan:" << probeError;
+        qCInfo(lcProductCache) << "no FTS5 trigram tokenizer in this SQLite; product searches scan:"
+                               << probeError;
 
     Reader &r = *m_reader;
     for (QSqlQuery *q : {&r.scan, &r.prefix, &r.count}) {
@@ -434,8 +419,9 @@ void ProductCacheDb::open(SearchIndex index)
     }
     // `+tenant_id` keeps the planner on the id order, so the scan stops at the limit.
     const bool prepared =
-        r.scan.prepare(QStringLiteral("SELECT row FROM products WHERE +tenant_id = ? AND "
-                                      "(instr(name_lc, ?) > 0 OR instr(generic_lc, ?) > 0) ORDER BY id LIMIT ?")) &&
+        r.scan.prepare(
+            QStringLiteral("SELECT row FROM products WHERE +tenant_id = ? AND "
+                           "(instr(name_lc, ?) > 0 OR instr(generic_lc, ?) > 0) ORDER BY id LIMIT ?")) &&
         r.prefix.prepare(QStringLiteral("SELECT row FROM products WHERE tenant_id = ? AND name_lc GLOB ? "
                                         "ORDER BY name_lc, id LIMIT ?")) &&
         r.count.prepare(QStringLiteral("SELECT COUNT(*) FROM products WHERE tenant_id = ?"));
@@ -462,8 +448,7 @@ void ProductCacheDb::open(SearchIndex index)
         Qt::QueuedConnection);
 }
 
-ProductCacheDb::~ProductCacheDb()
-{
+ProductCacheDb::~ProductCacheDb() {
     if (m_thread) {
         // Posted after every pending write, so those finish first.
         ProductCacheWriter *writer = m_writer;
@@ -487,8 +472,7 @@ ProductCacheDb::~ProductCacheDb()
     QSqlDatabase::removeDatabase(m_connection + QStringLiteral("-read"));
 }
 
-void ProductCacheDb::setFullTextReady()
-{
+void ProductCacheDb::setFullTextReady() {
     if (m_fullTextReady)
         return;
     Reader &r = *m_reader;
@@ -506,16 +490,15 @@ void ProductCacheDb::setFullTextReady()
     Q_EMIT fullTextReadyChanged(true);
 }
 
-int ProductCacheDb::saveProducts(const QJsonArray &rows)
-{
+int ProductCacheDb::saveProducts(const QJsonArray &rows) {
     return saveProducts(rows, m_tenantId);
 }
 
-int ProductCacheDb::saveProducts(const QJsonArray &rows, qint64 tenantId)
-{
+int ProductCacheDb::saveProducts(const QJsonArray &rows, qint64 tenantId) {
     const int ticket = m_nextTicket++;
     if (!m_open) {
-        const QString error = m_openError.isEmpty() ? QStringLiteral("The product cache is not open.") : m_openError;
+        const QString error =
+            m_openError.isEmpty() ? QStringLiteral("The product cache is not open.") : m_openError;
         QMetaObject::invokeMethod(
             this, [this, ticket, error] { Q_EMIT saved(ticket, false, error); }, Qt::QueuedConnection);
         return ticket;
@@ -536,8 +519,7 @@ int ProductCacheDb::saveProducts(const QJsonArray &rows, qint64 tenantId)
     return ticket;
 }
 
-ProductCacheAnswer ProductCacheDb::fail(const QString &what) const
-{
+ProductCacheAnswer ProductCacheDb::fail(const QString &what) const {
     ProductCacheAnswer answer;
     answer.ok = false;
     answer.error = what;
@@ -545,8 +527,7 @@ ProductCacheAnswer ProductCacheDb::fail(const QString &what) const
     return answer;
 }
 
-static ProductCacheAnswer collect(QSqlQuery &query)
-{
+static ProductCacheAnswer collect(QSqlQuery &query) {
     ProductCacheAnswer answer;
     while (query.next())
         answer.rows.append(QJsonDocument::fromJson(query.value(0).toByteArray()).object());
@@ -555,8 +536,7 @@ static ProductCacheAnswer collect(QSqlQuery &query)
     return answer;
 }
 
-ProductCacheAnswer ProductCacheDb::scan(const QString &lowered, int limit) const
-{
+ProductCacheAnswer ProductCacheDb::scan(const QString &lowered, int limit) const {
     QSqlQuery &q = m_reader->scan;
     q.addBindValue(m_tenantId);
     q.addBindValue(lowered);
@@ -567,8 +547,7 @@ ProductCacheAnswer ProductCacheDb::scan(const QString &lowered, int limit) const
     return collect(q);
 }
 
-ProductCacheAnswer ProductCacheDb::searchProducts(const QString &term, int limit) const
-{
+ProductCacheAnswer ProductCacheDb::searchProducts(const QString &term, int limit) const {
     if (!m_open)
         return fail(m_openError);
     if (limit <= 0)
@@ -585,8 +564,7 @@ ProductCacheAnswer ProductCacheDb::searchProducts(const QString &term, int limit
     return collect(q);
 }
 
-ProductCacheAnswer ProductCacheDb::fastSearchByName(const QString &term, int limit) const
-{
+ProductCacheAnswer ProductCacheDb::fastSearchByName(const QString &term, int limit) const {
     if (!m_open)
         return fail(m_openError);
     if (limit <= 0)
@@ -600,8 +578,7 @@ ProductCacheAnswer ProductCacheDb::fastSearchByName(const QString &term, int lim
     return collect(q);
 }
 
-std::optional<qint64> ProductCacheDb::getCount() const
-{
+std::optional<qint64> ProductCacheDb::getCount() const {
     if (!m_open)
         return std::nullopt;
     QSqlQuery &q = m_reader->count;
@@ -616,8 +593,7 @@ std::optional<qint64> ProductCacheDb::getCount() const
     return count;
 }
 
-void ProductCacheDb::failWritesForTesting(int count)
-{
+void ProductCacheDb::failWritesForTesting(int count) {
     if (m_writer)
         m_writer->failWrites.store(count);
 }
