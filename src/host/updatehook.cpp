@@ -7,9 +7,13 @@
 #include <QDesktopServices>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QProcess>
 #include <QUrl>
 #include <QWidget>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <shellapi.h>
+#endif
 
 Q_LOGGING_CATEGORY(lcHostUpdate, "velmo.update")
 
@@ -27,7 +31,12 @@ public:
     bool launch(const InstallerCommand &command) override
     {
 #ifdef Q_OS_WIN
-        return QProcess::startDetached(command.program, command.arguments);
+        // The shell's "open" verb: it honours the installer's elevation request, and the command
+        // line is already quoted for the installer's own rules (QProcess would quote it again).
+        const auto result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t *>(command.program.utf16()),
+                          reinterpret_cast<const wchar_t *>(command.commandLine.utf16()), nullptr, SW_SHOWNORMAL));
+        return result > 32;
 #else
         return QDesktopServices::openUrl(QUrl::fromLocalFile(command.program));
 #endif
@@ -40,11 +49,7 @@ Updater *startBackgroundUpdateCheck(const core::Environment &env, QWidget *windo
 {
     if (!env.updaterActive)
         return nullptr;
-    UpdaterSettings settings = defaultUpdaterSettings();
-    if (!env.updateEndpoint.isEmpty())
-        settings.endpoint = QUrl(env.updateEndpoint);
-    if (!env.updatePubkey.isEmpty())
-        settings.pubkeyBase64 = env.updatePubkey;
+    const UpdaterSettings settings = updaterSettingsFrom(env.updaterActive, env.updateEndpoint, env.updatePubkey);
     auto *updater = new Updater(settings, std::make_shared<DesktopInstallerLauncher>(),
                                 UpdaterContext::forRunningProcess(), window);
     updater->setTranslator([](const QString &english) { return core::t(english); });
