@@ -12,7 +12,9 @@
 #include "host/updatehook.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -116,6 +118,10 @@ int main(int argc, char *argv[])
             QCoreApplication::exit(3);
         });
         velmo::demo::DemoServerOptions options;
+        // The demo pharmacy is kept between runs, so bills made in one session are there in the next.
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir().mkpath(folder);
+        options.dataFile = folder + QStringLiteral("/demo-server.sqlite");
         demo->start(options);
     } else if (!startClient(QString())) {
         return 2;
