@@ -346,27 +346,24 @@ void registerPeopleRoutes(Backend &backend) {
     auto customers = registerResource(backend, customerResource());
     r.add(Method::Get, QStringLiteral("/customers/stats"),
           [b](RequestContext &ctx) { return customerStats(*b, ctx); });
-    r.add(
-        Method::Get, QStringLiteral("/pos/customers"),
-        [customers](RequestContext &ctx) { return counterList(*customers, ctx); }, usePos);
+    r.add(Method::Get, QStringLiteral("/pos/customers"),
+          [customers](RequestContext &ctx) { return counterList(*customers, ctx); });
     r.add(
         Method::Post, QStringLiteral("/pos/customers"),
         [customers](RequestContext &ctx) {
             return counterCreate(*customers, ctx, {QStringLiteral("name"), QStringLiteral("phone")});
         },
         usePos);
-    r.add(
-        Method::Get, QStringLiteral("/pos/customers/{id}/loyalty-summary"),
-        [b](RequestContext &ctx) { return loyaltySummary(*b, ctx); }, usePos);
+    r.add(Method::Get, QStringLiteral("/pos/customers/{id}/loyalty-summary"),
+          [b](RequestContext &ctx) { return loyaltySummary(*b, ctx); });
 
     auto doctors = registerResource(backend, doctorResource());
     r.add(Method::Get, QStringLiteral("/doctors/stats"),
           [b](RequestContext &ctx) { return doctorStats(*b, ctx); });
     r.add(Method::Get, QStringLiteral("/doctors/{id}"),
           [b, doctors](RequestContext &ctx) { return doctorWithBills(*b, *doctors, ctx); });
-    r.add(
-        Method::Get, QStringLiteral("/pos/doctors"),
-        [doctors](RequestContext &ctx) { return counterList(*doctors, ctx); }, usePos);
+    r.add(Method::Get, QStringLiteral("/pos/doctors"),
+          [doctors](RequestContext &ctx) { return counterList(*doctors, ctx); });
     r.add(
         Method::Post, QStringLiteral("/pos/doctors"),
         [doctors](RequestContext &ctx) { return counterCreate(*doctors, ctx, {QStringLiteral("name")}); },
@@ -375,9 +372,8 @@ void registerPeopleRoutes(Backend &backend) {
     auto policies = registerResource(backend, discountPolicyResource(&backend.db()));
     r.add(Method::Get, QStringLiteral("/discount-policies/active"),
           [policies](RequestContext &ctx) { return activePolicies(*policies, ctx); });
-    r.add(
-        Method::Get, QStringLiteral("/pos/discount-policies"),
-        [policies](RequestContext &ctx) { return activePolicies(*policies, ctx); }, usePos);
+    r.add(Method::Get, QStringLiteral("/pos/discount-policies"),
+          [policies](RequestContext &ctx) { return activePolicies(*policies, ctx); });
 }
 
 } // namespace velmo::demo

@@ -120,7 +120,7 @@ Resource shiftResource(Database *db) {
     r.queryFilters = r.filters.keys();
     r.searchColumns = {QStringLiteral("t.shift_code"), QStringLiteral("t.remarks")};
     r.canCreate = false; // POST /pos/shifts/start
-    r.readPermission = r.updatePermission = kUsePos;
+    r.updatePermission = kUsePos;
     r.deletePermission = QStringLiteral("manage_cash");
     r.prepare = [db](const RequestContext &, QJsonObject &body,
                      const QJsonObject *existing) -> std::optional<Reply> {
@@ -328,9 +328,8 @@ Reply bulkSync(Backend &backend, RequestContext &ctx) {
 void registerPosRoutes(Backend &backend) {
     Backend *b = &backend;
     Router &r = backend.router();
-    r.add(
-        Method::Get, QStringLiteral("/pos/sessions/current"),
-        [b](RequestContext &ctx) { return currentSession(*b, ctx); }, kUsePos);
+    r.add(Method::Get, QStringLiteral("/pos/sessions/current"),
+          [b](RequestContext &ctx) { return currentSession(*b, ctx); });
     r.add(
         Method::Post, QStringLiteral("/pos/sessions/start"),
         [b](RequestContext &ctx) { return startSession(*b, ctx); }, kUsePos);
@@ -342,9 +341,8 @@ void registerPosRoutes(Backend &backend) {
     r.add(
         Method::Post, QStringLiteral("/pos/shifts/validate"),
         [b](RequestContext &ctx) { return validateShift(*b, ctx); }, kUsePos);
-    r.add(
-        Method::Get, QStringLiteral("/pos/bulk-sync"), [b](RequestContext &ctx) { return bulkSync(*b, ctx); },
-        kUsePos);
+    r.add(Method::Get, QStringLiteral("/pos/bulk-sync"),
+          [b](RequestContext &ctx) { return bulkSync(*b, ctx); });
 }
 
 } // namespace velmo::demo

@@ -68,7 +68,6 @@ Resource saleResource() {
     // The sales list sends its filters as plain parameters (?invoice_status=pending).
     r.queryFilters = r.filters.keys();
     r.canGet = r.canCreate = r.canUpdate = r.canDelete = false; // handled below with the bill rules
-    r.readPermission = QStringLiteral("use_pos");
     return r;
 }
 
@@ -764,12 +763,10 @@ void registerSalesRoutes(Backend &backend) {
     r.add(
         Method::Post, QStringLiteral("/pos/sales"),
         [sales](RequestContext &ctx) { return sales->create(ctx); }, usePos);
-    r.add(
-        Method::Get, QStringLiteral("/pos/sales/pending-old"),
-        [sales](RequestContext &ctx) { return sales->pendingOld(ctx); }, usePos);
-    r.add(
-        Method::Get, QStringLiteral("/pos/sales/{id}"),
-        [sales](RequestContext &ctx) { return sales->get(ctx); }, usePos);
+    r.add(Method::Get, QStringLiteral("/pos/sales/pending-old"),
+          [sales](RequestContext &ctx) { return sales->pendingOld(ctx); });
+    r.add(Method::Get, QStringLiteral("/pos/sales/{id}"),
+          [sales](RequestContext &ctx) { return sales->get(ctx); });
     r.add(
         Method::Post, QStringLiteral("/pos/sales/{id}"),
         [sales](RequestContext &ctx) { return sales->update(ctx); }, usePos);

@@ -238,10 +238,8 @@ void registerStockRoutes(Backend &backend) {
         Method::Post, QStringLiteral("/inventory/list/{id}"),
         [b, batches](RequestContext &ctx) { return updateReorderLevel(*b, *batches, ctx); },
         QStringLiteral("view_inventory"));
-    r.add(
-        Method::Get, QStringLiteral("/pos/stock/batches"),
-        [b, batches](RequestContext &ctx) { return posStockBatches(*b, *batches, ctx); },
-        QStringLiteral("use_pos"));
+    r.add(Method::Get, QStringLiteral("/pos/stock/batches"),
+          [b, batches](RequestContext &ctx) { return posStockBatches(*b, *batches, ctx); });
 }
 
 } // namespace velmo::demo
