@@ -4,6 +4,8 @@
 target_sources(velmo_catalogue PRIVATE
   product.h product.cpp
   productservice.h productservice.cpp
+  productform.h productform.cpp
+  productlist.h productlist.cpp
   productcache/productcachedb.h productcache/productcachedb.cpp
   productcache/productsyncservice.h productcache/productsyncservice.cpp
 )

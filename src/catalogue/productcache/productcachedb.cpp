@@ -28,7 +28,9 @@ const QString kStale = QStringLiteral("stale");
 // Case is ignored by comparing lower-cased copies, made the same way for rows and terms, so the
 // index path and the scan path cannot disagree.
 QString folded(const QString &text) {
-    return text.toLower();
+    // Never a null string: Qt binds that as SQL NULL.
+    const QString lowered = text.toLower();
+    return lowered.isNull() ? QStringLiteral("") : lowered;
 }
 
 // Trigrams need three characters (code points, not UTF-16 units).
