@@ -1,0 +1,243 @@
+// Product search over a local cache of about 200,000 own products, filled the way the client
+// fills it: a full sync from the demo server (running on its own thread, as in --demo), timed,
+// while a 16 ms timer on this thread measures how long the interface would have stalled.
+//
+//   bench_productcache [--benchmark_filter=...]
+//
+// VELMO_BENCH_SEED sets how many products the demo server seeds (default 235000, of which about
+// 85 % are the tenant's own); the seeded file is kept in the temp folder and reused by later runs.
+// Each search benchmark reports the median and the 99th percentile of single calls.
+#include "catalogue/productcache/productcachedb.h"
+#include "catalogue/productcache/productsyncservice.h"
+#include "catalogue/productservice.h"
+#include "core/api/apiclient.h"
+#include "core/session/localstorageservice.h"
+#include "demoserver.h"
+#include "seed.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace velmo;
+
+namespace {
+
+struct SyncFigures {
+    double seconds = 0;
+    qint64 rows = 0;
+    double maxStallMs = 0;
+    double p99StallMs = 0;
+};
+
+catalogue::ProductCacheDb *g_cache = nullptr;
+
+template <typename Done>
+void spin(Done done, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+// Starts the demo server, signs in as the owner and runs one full sync into `cache`.
+bool syncFromDemoServer(catalogue::ProductCacheDb &cache, SyncFigures *figures) {
+    demo::DemoServerOptions options;
+    options.products = qEnvironmentVariableIntValue("VELMO_BENCH_SEED");
+    if (options.products <= 0)
+        options.products = 235000;
+    options.dataFile =
+        QDir::temp().filePath(QStringLiteral("velmo-bench-demo-%1.sqlite").arg(options.products));
+    demo::DemoServerThread server;
+    QUrl apiUrl;
+    QString failure;
+    QObject::connect(&server, &demo::DemoServerThread::started, [&apiUrl](const QUrl &url) { apiUrl = url; });
+    QObject::connect(&server, &demo::DemoServerThread::failed, [&failure](const QString &e) { failure = e; });
+    QElapsedTimer seedClock;
+    seedClock.start();
+    server.start(options);
+    spin([&] { return !apiUrl.isEmpty() || !failure.isEmpty(); }, 3600 * 1000);
+    if (apiUrl.isEmpty()) {
+        std::fprintf(stderr, "demo server failed: %s\n", qPrintable(failure));
+        return false;
+    }
+    std::printf("demo server ready after %.1f s (%d products seeded)\n", seedClock.elapsed() / 1000.0,
+                options.products);
+
+    QNetworkAccessManager network;
+    core::ApiClient api(apiUrl.toString(), &network);
+    core::RequestCredentials credentials;
+    api.setCredentialsProvider([&credentials] { return credentials; });
+    QString password;
+    for (const auto &account : demo::demoAccounts()) {
+        if (account.username == QLatin1String("owner"))
+            password = account.password;
+    }
+    QObject owner;
+    std::optional<core::ApiResult> login;
+    core::ApiRequest *request = api.post(QStringLiteral("/auth/login"),
+                                         QJsonObject{{QStringLiteral("login_value"), QStringLiteral("owner")},
+                                                     {QStringLiteral("password"), password}},
+                                         &owner);
+    core::onFinished(request, &owner, [&login](const core::ApiResult &r) { login = r; });
+    spin([&] { return login.has_value(); }, 30000);
+    if (!login || !login->ok) {
+        std::fprintf(stderr, "sign-in failed\n");
+        return false;
+    }
+    const QJsonObject user = login->data.toObject().value(QStringLiteral("user")).toObject();
+    credentials.token = login->data.toObject().value(QStringLiteral("token")).toString();
+    credentials.tenantId = user.value(QStringLiteral("tenant_id")).toInteger();
+    credentials.companyId = user.value(QStringLiteral("company_id")).toInteger();
+
+    QTemporaryDir settingsDir;
+    core::LocalStorageService storage(settingsDir.filePath(QStringLiteral("settings.ini")));
+    catalogue::ProductService products(&api);
+    catalogue::ProductSyncService sync(&products, &cache, &storage, nullptr);
+    sync.setTenantProvider([&credentials] { return credentials.tenantId; });
+    bool finished = false;
+    bool completed = false;
+    QObject::connect(&sync, &catalogue::ProductSyncService::syncCompleted,
+                     [&] { finished = completed = true; });
+    QObject::connect(&sync, &catalogue::ProductSyncService::syncStopped, [&](const QString &why) {
+        std::fprintf(stderr, "sync stopped: %s\n", qPrintable(why));
+        finished = true;
+    });
+
+    // What the window would feel: the gaps between ticks of a 16 ms timer on this thread.
+    std::vector<double> gaps;
+    QElapsedTimer tick;
+    QTimer frame;
+    frame.setInterval(16);
+    QObject::connect(&frame, &QTimer::timeout, [&] {
+        gaps.push_back(double(tick.nsecsElapsed()) / 1e6);
+        tick.restart();
+    });
+
+    // The same timer with nothing to do first: on a busy machine the gaps are never 16 ms.
+    tick.start();
+    frame.start();
+    spin([] { return false; }, 3000);
+    if (!gaps.empty()) {
+        std::sort(gaps.begin(), gaps.end());
+        std::printf("idle interface thread: longest gap %.1f ms, 99th percentile %.1f ms\n", gaps.back(),
+                    gaps[std::min(gaps.size() - 1, size_t(double(gaps.size()) * 0.99))]);
+        gaps.clear();
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    tick.restart();
+    sync.syncCatalog();
+    spin([&] { return finished; }, 3600 * 1000);
+    figures->seconds = clock.elapsed() / 1000.0;
+    frame.stop();
+    figures->rows = cache.getCount().value_or(0);
+    if (!gaps.empty()) {
+        // A tick is 16 ms; what is above it is how long the thread was kept from its events.
+        std::sort(gaps.begin(), gaps.end());
+        figures->maxStallMs = gaps.back();
+        figures->p99StallMs = gaps[std::min(gaps.size() - 1, size_t(double(gaps.size()) * 0.99))];
+    }
+    return completed;
+}
+
+void reportLatencies(benchmark::State &state, std::vector<double> &micros) {
+    if (micros.empty())
+        return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, size_t(double(micros.size()) * 0.99))];
+    state.counters["max_us"] = micros.back();
+}
+
+template <typename Search>
+void runSearch(benchmark::State &state, Search search) {
+    std::vector<double> micros;
+    micros.reserve(100000);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const catalogue::ProductCacheAnswer answer = search();
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(answer.rows.size());
+        rows = answer.rows.size();
+        micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    }
+    state.counters["rows"] = double(rows);
+    reportLatencies(state, micros);
+}
+
+const char *const kTerms[] = {"para", "amox", "cetirizine", "a"};
+
+void BM_searchProducts(benchmark::State &state) {
+    const QString term = QString::fromLatin1(kTerms[state.range(0)]);
+    state.SetLabel(kTerms[state.range(0)]);
+    runSearch(state, [&term] { return g_cache->searchProducts(term); });
+}
+
+void BM_fastSearchByName(benchmark::State &state) {
+    const QString term = QString::fromLatin1(kTerms[state.range(0)]);
+    state.SetLabel(kTerms[state.range(0)]);
+    runSearch(state, [&term] { return g_cache->fastSearchByName(term); });
+}
+
+// Typing: every keystroke of a name as the counter would search it.
+void BM_typingParacetamol(benchmark::State &state) {
+    const QString name = QStringLiteral("paracetamol 650");
+    std::vector<double> micros;
+    for (auto _ : state) {
+        for (qsizetype n = 1; n <= name.size(); ++n) {
+            const auto start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(g_cache->searchProducts(name.left(n)).rows.size());
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    reportLatencies(state, micros);
+}
+
+BENCHMARK(BM_searchProducts)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_fastSearchByName)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_typingParacetamol)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    QTemporaryDir cacheDir;
+    catalogue::ProductCacheDb cache(cacheDir.filePath(QStringLiteral("velmo_products_db")));
+    spin([&cache] { return cache.fullTextReady() || !cache.fullTextAvailable(); }, 10000);
+    std::printf("trigram index: %s\n", cache.fullTextReady() ? "in use" : "not available, scanning");
+    SyncFigures figures;
+    if (!syncFromDemoServer(cache, &figures))
+        return 1;
+    g_cache = &cache;
+    std::printf(
+        "full sync: %lld products in %.1f s; interface thread: longest gap %.1f ms, 99th percentile "
+        "%.1f ms\n",
+        static_cast<long long>(figures.rows), figures.seconds, figures.maxStallMs, figures.p99StallMs);
+    std::fflush(stdout);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_cache = nullptr;
+    return 0;
+}
