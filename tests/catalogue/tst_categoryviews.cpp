@@ -15,6 +15,7 @@
 #include "core/widgets/jsonrowmodel.h"
 #include "core/widgets/listquerycontroller.h"
 #include "core/widgets/views/basetable.h"
+#include "core/widgets/views/dialogseams.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/dynamicformdialog.h"
 #include "core/widgets/views/exportdialog.h"
@@ -219,10 +220,26 @@ private Q_SLOTS:
 
         // The export dialog over the list as it stands.
         table->openExport();
-        ExportDialog *exporter = nullptr;
+        QPointer<ExportDialog> exporter;
         QTRY_VERIFY((exporter = topLevel<ExportDialog>()));
         screenshot(exporter, "categories-export-dialog.png");
-        exporter->reject();
+        if (const QString shots = qEnvironmentVariable("VELMO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            // The PDF report of the whole first page, to look at beside the screenshots.
+            name->clear();
+            QMetaObject::invokeMethod(list->query()->debounceTimer(), "timeout");
+            QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() == 20, 10000);
+            exporter->reject();
+            table->openExport();
+            QTRY_VERIFY((exporter = topLevel<ExportDialog>()));
+            DialogSeams::setSaveFile(
+                [&shots](QWidget *, const QString &, const QString &file, const QString &,
+                         DialogSeams::PathAnswer answer) { answer(shots + QLatin1Char('/') + file); });
+            exporter->run();
+            DialogSeams::resetAll();
+            QVERIFY(QFile::exists(shots + QStringLiteral("/categories_report.pdf")));
+        }
+        if (exporter)
+            exporter->reject();
 
         // After a restart on the same data file the category is still there.
         delete list;

@@ -53,6 +53,7 @@ QPushButton[role="chip"] { border-radius: 14px; padding: 4px 12px; min-height: 0
 QPushButton[role="chip"]:checked { background: %PRIMARYSOFT%; border-color: %PRIMARY%; color: %PRIMARYDARK%; }
 QComboBox[invalid="true"], QPlainTextEdit[invalid="true"], QDateEdit[invalid="true"] { border: 2px solid %DANGER%; padding: 5px 7px; }
 QFrame#filterBar QLineEdit, QFrame#filterBar QComboBox { min-height: 16px; padding: 4px 8px; }
+QTableView::item { padding: 0px 8px; }
 QLabel[role="statValue"] { font-size: %H1%; font-weight: 700; color: %TEXT%; }
 QLabel[role="statLabel"] { color: %MUTED%; font-weight: 600; }
 QToolTip { background: %TEXT%; color: white; border: none; padding: 4px 6px; }

@@ -184,8 +184,8 @@ QVariant JsonRowModel::data(const QModelIndex &index, int role) const {
             return m_checked.contains(index.row()) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::TextAlignmentRole:
-        if (column.type == QLatin1String("number") || column.type == QLatin1String("currency") ||
-            column.type == QLatin1String("editable-number"))
+        // Amounts line up on the right; other numbers (rates, codes, counts) read like text.
+        if (column.type == QLatin1String("currency"))
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
     default:

@@ -281,7 +281,7 @@ void BaseTable::buildHeader(QVBoxLayout *layout) {
         connect(report, &QPushButton::clicked, this, &BaseTable::openExport);
     }
     if (m_config.showAddButton && allowed(m_config.createPermission)) {
-        auto *add = button(QStringLiteral("＋ ") + core::t("Add New"), core::t("Add New Record (Alt+N)"),
+        auto *add = button(QStringLiteral("+ ") + core::t("Add New"), core::t("Add New Record (Alt+N)"),
                            "addNew", "primary");
         connect(add, &QPushButton::clicked, this, &BaseTable::openAdd);
     }
@@ -340,7 +340,7 @@ void BaseTable::buildFilterBar(QVBoxLayout *layout) {
     row->setContentsMargins(core::theme::SpaceMd, core::theme::SpaceSm, core::theme::SpaceMd,
                             core::theme::SpaceSm);
     row->setSpacing(core::theme::SpaceSm);
-    auto *label = new QLabel(QStringLiteral("⚲ ") + core::t("Filter"), bar);
+    auto *label = new QLabel(core::t("Filter"), bar);
     label->setStyleSheet(QStringLiteral("font-weight: 600;"));
     row->addWidget(label);
     int inlineCount = 0;

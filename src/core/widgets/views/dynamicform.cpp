@@ -79,7 +79,8 @@ DynamicForm::DynamicForm(QWidget *parent)
     connect(m_cancel, &QPushButton::clicked, this, &DynamicForm::cancelled);
 
     connect(m_model, &FormModel::valueChanged, this, [this](const QString &name, const QJsonValue &value) {
-        if (!m_writing)
+        // The control the user is typing in already shows its value; every other one is written.
+        if (name != m_editing)
             writeControl(name, value);
     });
     connect(m_model, &FormModel::visibilityChanged, this, &DynamicForm::syncVisibility);
@@ -280,7 +281,7 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
             edit->setValidator(validator);
         }
         connect(edit, &QLineEdit::textEdited, this, [this, name, type](const QString &text) {
-            m_writing = true;
+            m_editing = name;
             if (type == QLatin1String("number")) {
                 bool ok = false;
                 const double number = text.trimmed().toDouble(&ok);
@@ -288,7 +289,7 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
             } else {
                 m_model->setValue(name, text);
             }
-            m_writing = false;
+            m_editing.clear();
         });
         connect(edit, &QLineEdit::editingFinished, this, [this, name] { m_model->touch(name); });
         return edit;
@@ -302,7 +303,7 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, name] {
             if (m_writing)
                 return;
-            m_writing = true;
+            m_editing = name;
             QString text = edit->toPlainText();
             if (m_model->field(name) && m_model->field(name)->maxlength > 0 &&
                 text.size() > m_model->field(name)->maxlength) {
@@ -310,7 +311,7 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
                 edit->setPlainText(text);
             }
             m_model->setValue(name, text);
-            m_writing = false;
+            m_editing.clear();
         });
         return edit;
     }
@@ -321,10 +322,10 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
         for (const OptionItem &option : field.options)
             combo->addItem(core::t(option.label), QVariant::fromValue(option.value));
         connect(combo, &QComboBox::activated, this, [this, combo, name](int index) {
-            m_writing = true;
+            m_editing = name;
             m_model->setValue(name, combo->itemData(index).value<QJsonValue>());
             m_model->touch(name);
-            m_writing = false;
+            m_editing.clear();
         });
         return combo;
     }
@@ -344,9 +345,9 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
         }
         row->addStretch();
         connect(group, &QButtonGroup::idClicked, this, [this, group, name](int id) {
-            m_writing = true;
+            m_editing = name;
             m_model->setValue(name, group->button(id)->property("optionValue").value<QJsonValue>());
-            m_writing = false;
+            m_editing.clear();
         });
         return box;
     }
@@ -358,10 +359,10 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
         date->setSpecialValueText(QStringLiteral(" "));
         date->setDate(kEmptyDate);
         connect(date, &QDateEdit::userDateChanged, this, [this, name](const QDate &value) {
-            m_writing = true;
+            m_editing = name;
             m_model->setValue(name,
                               value == kEmptyDate ? QJsonValue() : QJsonValue(value.toString(Qt::ISODate)));
-            m_writing = false;
+            m_editing.clear();
         });
         return date;
     }
@@ -438,9 +439,9 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
                 return rows;
             }());
         connect(search, &SearchAutocomplete::valueChanged, this, [this, name](const QJsonValue &value) {
-            m_writing = true;
+            m_editing = name;
             m_model->setValue(name, value);
-            m_writing = false;
+            m_editing.clear();
         });
         entry.focusTarget = search->lineEdit();
         return search;
@@ -452,9 +453,9 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
     // Unknown types fall back to a text box rather than dropping the field.
     auto *edit = new QLineEdit(parent);
     connect(edit, &QLineEdit::textEdited, this, [this, name](const QString &text) {
-        m_writing = true;
+        m_editing = name;
         m_model->setValue(name, text);
-        m_writing = false;
+        m_editing.clear();
     });
     return edit;
 }
@@ -464,6 +465,7 @@ void DynamicForm::writeControl(const QString &name, const QJsonValue &value) {
     const FieldDef *field = m_model->field(name);
     if (!entry || !field)
         return;
+    // Programmatic writes must not echo back as user edits (a text area reports every change).
     const bool writing = m_writing;
     m_writing = true;
     QWidget *control = entry->control;

@@ -100,7 +100,8 @@ private:
     QString m_alignment = QStringLiteral("right");
     bool m_loading = false;
     bool m_resetOnSubmit = false;
-    bool m_writing = false;
+    bool m_writing = false; // writing a control from the model
+    QString m_editing;      // the field the user is changing right now
 };
 
 } // namespace velmo::widgets

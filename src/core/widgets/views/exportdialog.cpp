@@ -41,8 +41,8 @@ ExportDialog::ExportDialog(const QString &title, const QVector<ColumnDef> &colum
     auto *heading = new QLabel(core::t("Export {{title}}", {{QStringLiteral("title"), title}}), this);
     heading->setProperty("role", QStringLiteral("subheading"));
     layout->addWidget(heading);
-    auto *count = new QLabel(
-        core::t("{{count}} rows will be included.", {{QStringLiteral("count"), rows.size()}}), this);
+    auto *count =
+        new QLabel(core::t("Rows to include: {{count}}", {{QStringLiteral("count"), rows.size()}}), this);
     count->setProperty("role", QStringLiteral("muted"));
     layout->addWidget(count);
 
