@@ -501,9 +501,9 @@ void BaseTable::reload() {
     if (!request)
         return;
     m_loading = request;
-    const QVariantMap name{{QStringLiteral("name"), resourceName()}};
-    runCall(request, core::t("Loading {{name}}s...", name), QString(),
-            core::t("Failed to load {{name}}s.", name), [this](const core::ApiResult &result) {
+    const QVariantMap names{{QStringLiteral("names"), resourcePlural()}};
+    runCall(request, core::t("Loading {{names}}...", names), QString(),
+            core::t("Failed to load {{names}}.", names), [this](const core::ApiResult &result) {
                 if (result.success() && !result.data.isNull() && !result.data.isUndefined())
                     setResult(result);
                 Q_EMIT loaded(result);
