@@ -89,6 +89,7 @@ ShellHeader::ShellHeader(AuthService *auth, SystemNotificationService *notices, 
     setObjectName(QStringLiteral("shellHeader"));
     setAttribute(Qt::WA_StyledBackground);
     m_row = new QHBoxLayout(this);
+    m_row->setSizeConstraint(QLayout::SetNoConstraint);
     m_row->setContentsMargins(scaled(10), scaled(6), scaled(12), scaled(6));
     m_row->setSpacing(scaled(6));
 
@@ -436,6 +437,10 @@ void ShellHeader::fillFontMenu() {
         });
     }
     m_fontSize->setProperty("fullText", QString(QString::number(current) + QLatin1Char('%')));
+}
+
+QSize ShellHeader::minimumSizeHint() const {
+    return {0, QFrame::minimumSizeHint().height()};
 }
 
 void ShellHeader::resizeEvent(QResizeEvent *event) {

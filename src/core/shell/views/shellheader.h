@@ -34,6 +34,10 @@ public:
     void setFullScreen(bool fullScreen);
     void setShiftOpenedAt(const QString &value);
 
+    // The header folds its texts away to fit (see updateCompact), so it never forces the window
+    // wider than the 800 pixels it starts with.
+    QSize minimumSizeHint() const override;
+
     HeaderDataService *headerData() const { return m_headerData; }
     NotificationsButton *notificationsButton() const { return m_notifications; }
 

@@ -328,8 +328,12 @@ void Sidebar::retranslate() {
 
 void Sidebar::rebuildWidgets() {
     while (QLayoutItem *item = m_menuLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            // The clicked button may be among them: delete later, but take it out of the menu now.
+            w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
+        }
         delete item;
     }
     m_sectionButtons.clear();
