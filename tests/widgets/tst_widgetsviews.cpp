@@ -7,11 +7,13 @@
 
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
+#include "core/session/localstorageservice.h"
 #include "core/views/router.h"
 #include "core/widgets/jsonrowmodel.h"
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/confirmdialogs.h"
 #include "core/widgets/views/dialogseams.h"
+#include "core/widgets/views/draftspanel.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/dynamicformdialog.h"
 #include "core/widgets/views/exportdialog.h"
@@ -497,6 +499,33 @@ private Q_SLOTS:
             QCOMPARE(drafts, expectedDrafts);
             QTRY_VERIFY(!topLevel<UnsavedChangesDialog>());
         }
+    }
+
+    void draftsPanelOffersTheDraftsOfTheCurrentCompany() {
+        QTemporaryDir dir;
+        velmo::core::LocalStorageService storage(dir.filePath(QStringLiteral("s.ini")));
+        DraftRecoveryService::Identity who{QStringLiteral("5"), QStringLiteral("1")};
+        DraftRecoveryService drafts(&storage, nullptr, [&who] { return who; });
+        drafts.saveDraft(QStringLiteral("customer"),
+                         QJsonObject{{QStringLiteral("name"), QStringLiteral("Anu")}}, QStringLiteral("Anu"),
+                         QStringLiteral("d1"));
+        DraftsPanel here(QStringLiteral("customer"), drafts);
+        QCOMPARE(here.count(), 1);
+        QSignalSpy restore(&here, &DraftsPanel::restoreRequested);
+        here.show();
+        QTest::mouseClick(here.findChild<QListWidget *>()
+                              ->itemWidget(here.findChild<QListWidget *>()->item(0))
+                              ->findChildren<QPushButton *>()
+                              .first(),
+                          Qt::LeftButton);
+        QCOMPARE(restore.size(), 1);
+        QCOMPARE(
+            restore.first().first().value<Draft>().state.toObject().value(QLatin1String("name")).toString(),
+            QStringLiteral("Anu"));
+        who.companyId = QStringLiteral("2"); // another company: not offered
+        DraftsPanel there(QStringLiteral("customer"), drafts);
+        QCOMPARE(there.count(), 0);
+        QVERIFY(there.findChild<QLabel *>(QStringLiteral("noDrafts"))->isVisibleTo(&there));
     }
 
     void selectorFiltersAndChoosesWithEnter() {

@@ -64,3 +64,6 @@ private:
 };
 
 } // namespace velmo::widgets
+
+#include <QMetaType>
+Q_DECLARE_METATYPE(velmo::widgets::Draft)
