@@ -2,6 +2,7 @@
 // a text box contains), CSV writing and reading, the export column choice, drafts per user, company
 // and kind, the form state, the busy/alert wrapper's alerts, the server list query and the models.
 
+#include "core/api/apiclient.h"
 #include "core/api/apiresult.h"
 #include "core/session/localstorageservice.h"
 #include "core/widgets/colourmap.h"
@@ -15,6 +16,9 @@
 #include "core/widgets/rowfilter.h"
 #include "core/widgets/withloadingandalert.h"
 #include "mockclock.h"
+#include "recordinghttpserver.h"
+
+#include <QNetworkAccessManager>
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -251,6 +255,33 @@ private Q_SLOTS:
         QVERIFY(!CsvService::exportToCsv(path, {{QStringLiteral("a"), QStringLiteral("A")}}, {}, &problem));
         QCOMPARE(problem, QStringLiteral("No data to export."));
         QVERIFY(!QFile::exists(path));
+    }
+
+    void serverFileExport() {
+        velmo::test::RecordingHttpServer server;
+        QVERIFY(server.listen());
+        velmo::test::RecordingHttpServer::Response csvFile;
+        csvFile.body = "\xEF\xBB\xBFName\r\nSyrups";
+        csvFile.contentType = "text/csv";
+        server.on("GET", QStringLiteral("/reports/file"), csvFile);
+        velmo::test::RecordingHttpServer::Response empty;
+        empty.body = QByteArray();
+        empty.contentType = "text/csv";
+        server.on("GET", QStringLiteral("/reports/empty"), empty);
+        QNetworkAccessManager network;
+        velmo::core::ApiClient api(server.apiUrl(), &network);
+        QObject owner;
+        std::optional<CsvService::Download> file, nothing;
+        CsvService::exportFromApi(&api, QStringLiteral("/reports/file"), {}, &owner,
+                                  [&](const CsvService::Download &d) { file = d; });
+        CsvService::exportFromApi(&api, QStringLiteral("/reports/empty"), {}, &owner,
+                                  [&](const CsvService::Download &d) { nothing = d; });
+        QTRY_VERIFY(file && nothing);
+        QVERIFY(file->ok);
+        QCOMPARE(file->fileName, QStringLiteral("export.csv")); // no Content-Disposition
+        QCOMPARE(file->bytes, QByteArray("\xEF\xBB\xBFName\r\nSyrups"));
+        QVERIFY(!nothing->ok);
+        QCOMPARE(nothing->error, QStringLiteral("Empty response"));
     }
 
     void exportSelection() {
