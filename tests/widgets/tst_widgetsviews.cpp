@@ -16,6 +16,7 @@
 #include "core/widgets/views/draftspanel.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/dynamicformdialog.h"
+#include "core/widgets/views/emaildialog.h"
 #include "core/widgets/views/exportdialog.h"
 #include "core/widgets/views/genericcrudform.h"
 #include "core/widgets/views/genericselectordialog.h"
@@ -31,6 +32,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -526,6 +528,88 @@ private Q_SLOTS:
         DraftsPanel there(QStringLiteral("customer"), drafts);
         QCOMPARE(there.count(), 0);
         QVERIFY(there.findChild<QLabel *>(QStringLiteral("noDrafts"))->isVisibleTo(&there));
+    }
+
+    void alertClosesItselfAfterItsTime() {
+        ModalAlert alert;
+        AlertRecord record;
+        record.status = QStringLiteral("success");
+        record.title = QStringLiteral("Success");
+        record.autoDismissSeconds = 5;
+        QSignalSpy actions(&alert, &ModalAlert::actionChosen);
+        alert.showAlert(record);
+        QVERIFY(alert.isVisible());
+        QCOMPARE(alert.autoDismissTimer()->interval(), 5000);
+        QMetaObject::invokeMethod(alert.autoDismissTimer(), "timeout"); // the five seconds, by hand
+        QVERIFY(!alert.isVisible());
+        QCOMPARE(actions.first().first().toString(), QStringLiteral("dismiss"));
+    }
+
+    void emailDialogMarksMissingFieldsAndReturnsTheMail() {
+        EmailDialog dialog(
+            {QString(), QString(), QString(), QString(), QString(), QStringLiteral("invoice.pdf")});
+        QSignalSpy composed(&dialog, &EmailDialog::composed);
+        dialog.open();
+        QVERIFY(!dialog.findChild<QLineEdit *>(QStringLiteral("emailCc"))
+                     ->isVisibleTo(&dialog)); // until its link
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("emailAttached"))
+                    ->text()
+                    .contains(QLatin1String("invoice.pdf")));
+        auto *to = dialog.findChild<QLineEdit *>(QStringLiteral("emailTo"));
+        QTest::keyClicks(to, QStringLiteral("not-an-address"));
+        dialog.send();
+        QCOMPARE(composed.size(), 0);
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("emailToError"))->text(),
+                 QStringLiteral("Please enter a valid email address"));
+        QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("emailSubjectError"))->isVisibleTo(&dialog));
+        to->setText(QStringLiteral("owner@pharmacy.in"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("emailSubject"))->setText(QStringLiteral("Invoice"));
+        dialog.findChild<QPlainTextEdit *>(QStringLiteral("emailBody"))
+            ->setPlainText(QStringLiteral("Please find it attached."));
+        dialog.send();
+        QCOMPARE(composed.size(), 1);
+        const QJsonObject mail = composed.first().first().toJsonObject();
+        QCOMPARE(mail.value(QLatin1String("to")).toString(), QStringLiteral("owner@pharmacy.in"));
+        QCOMPARE(mail.value(QLatin1String("subject")).toString(), QStringLiteral("Invoice"));
+        QVERIFY(mail.contains(QLatin1String("bcc")));
+    }
+
+    void gridSelectorOffersQuickCreateWhenNothingMatches() {
+        Server s;
+        s.server.on("POST", QStringLiteral("/customers"),
+                    RecordingHttpServer::envelope(QJsonObject{
+                        {QStringLiteral("id"), 99}, {QStringLiteral("name"), QStringLiteral("Meena")}}));
+        SelectorConfig config;
+        config.title = QStringLiteral("Customer");
+        config.gridView = true;
+        config.displayedColumns = {QStringLiteral("name"), QStringLiteral("phone")};
+        config.filterColumns = {{QStringLiteral("name"), QStringLiteral("Name")},
+                                {QStringLiteral("phone"), QStringLiteral("Phone")}};
+        config.data = {QJsonObject{{QStringLiteral("name"), QStringLiteral("Anu")},
+                                   {QStringLiteral("phone"), QStringLiteral("98400")}}};
+        config.allowQuickCreate = true;
+        config.quickCreateFields = {
+            FieldDef{.name = QStringLiteral("name"), .label = QStringLiteral("Name"), .required = true},
+            FieldDef{.name = QStringLiteral("phone"), .label = QStringLiteral("Phone")}};
+        config.quickCreateFn = [&s](const QJsonObject &values, QObject *owner) {
+            return s.api->post(QStringLiteral("/customers"), values, owner);
+        };
+        GenericSelectorDialog dialog(config);
+        QSignalSpy chosen(&dialog, &GenericSelectorDialog::chosen);
+        dialog.open();
+        QVERIFY(!dialog.quickCreatePanel()->isVisible());
+        QTest::keyClicks(dialog.filterBox(QStringLiteral("name")), QStringLiteral("Meena"));
+        QTest::keyClicks(dialog.filterBox(QStringLiteral("phone")), QStringLiteral("97100"));
+        QVERIFY(dialog.quickCreatePanel()->isVisible());
+        QCOMPARE(dialog.quickCreateForm()->model()->value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Meena"));
+        QCOMPARE(dialog.quickCreateForm()->model()->value(QStringLiteral("phone")).toString(),
+                 QStringLiteral("97100"));
+        dialog.quickCreateForm()->submit();
+        QTRY_COMPARE(chosen.size(), 1);
+        QCOMPARE(chosen.first().first().toJsonObject().value(QLatin1String("id")).toInt(), 99);
+        QCOMPARE(s.server.requests().first().json().value(QLatin1String("phone")).toString(),
+                 QStringLiteral("97100"));
     }
 
     void selectorFiltersAndChoosesWithEnter() {

@@ -438,7 +438,8 @@ void GenericSelectorDialog::maybeQuickCreate() {
     if (!m_quickPanel)
         return;
     const bool nothing = m_page->rowCount() == 0 && !m_state.isEmpty();
-    if (nothing && !m_quickPanel->isVisible()) {
+    // The form follows the filters as they are typed, until the user edits the form itself.
+    if (nothing && !m_quickForm->model()->isModified()) {
         // Pre-filled from what the user typed.
         QJsonObject values;
         const QString search = m_search ? m_search->text().trimmed() : QString();
