@@ -658,6 +658,7 @@ DynamicForm::LookupCallback DynamicForm::lookupCallback(const QString &name) {
                 self->m_model->setValue(it.key(), valueAt(record, it.value()));
         }
         self->m_model->touch(name);
+        Q_EMIT self->formReady(self->m_model); // the form changed outside the user's typing
         const Entry *entry = self->entryOf(name);
         QWidget *target = entry ? entry->focusTarget : nullptr;
         // Give the picker time to close before the focus moves on.
