@@ -1,0 +1,438 @@
+#include "printing/posprintservice.h"
+
+#include "core/clock.h"
+#include "core/i18n/languageservice.h"
+#include "core/money.h"
+#include "core/session/authservice.h"
+#include "printing/printtext.h"
+#include "sales/wirejson.h"
+
+#include <QJsonArray>
+#include <QMap>
+
+#include <initializer_list>
+#include <optional>
+
+namespace velmo::printing {
+
+using core::r2;
+namespace wire = sales::wire;
+
+namespace {
+
+QLatin1String k(const char *key) {
+    return QLatin1String(key);
+}
+
+// The first key with non-empty text ("a || b || c" on the wire's loose values).
+QString firstText(const QJsonObject &o, std::initializer_list<const char *> keys,
+                  const QString &fallback = {}) {
+    for (const char *key : keys) {
+        const QString value = wire::text(o, k(key));
+        if (!value.isEmpty())
+            return value;
+    }
+    return fallback;
+}
+
+// The first key with a non-zero number; 0 and missing both mean "not given".
+std::optional<double> firstNumber(const QJsonObject &o, std::initializer_list<const char *> keys) {
+    for (const char *key : keys) {
+        if (const auto value = wire::nonZero(o, k(key)))
+            return value;
+    }
+    return std::nullopt;
+}
+
+bool sameUnit(const QString &a, const QString &b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The counter's pack/loose conversion as printing applies it: the purchased unit defaults to the
+// pack type, else a strip; a price that needs no conversion is kept exactly as stored.
+double toSelectedUnit(const QJsonObject &line, double price) {
+    const QString pack = wire::text(line, k("pack_type"));
+    const QString purchased =
+        firstText(line, {"purchased_unit"}, pack.isEmpty() ? QStringLiteral("strip") : pack);
+    const QString base = wire::text(line, k("base_unit"));
+    const QString selected = wire::text(line, k("selected_unit"));
+    const double size = wire::nonZero(line, k("pack_size")).value_or(1.0);
+
+    if (selected.isEmpty() || sameUnit(selected, purchased))
+        return price;
+    if (!base.isEmpty() && sameUnit(selected, base)) {
+        const bool pricedPerPack = (!pack.isEmpty() && sameUnit(purchased, pack)) ||
+                                   sameUnit(purchased, QStringLiteral("strip")) ||
+                                   sameUnit(purchased, QStringLiteral("box"));
+        return pricedPerPack && size > 1 ? r2(price / size) : price;
+    }
+    if (!pack.isEmpty() && sameUnit(selected, pack) && !base.isEmpty() && sameUnit(purchased, base))
+        return r2(price * size);
+    return price;
+}
+
+PrintItem itemFromLine(const QJsonObject &line) {
+    PrintItem item;
+    item.name = wire::text(line, k("product_name"));
+    item.brandName = wire::text(line, k("brand_name"));
+    item.mfg = shortenMfg(wire::text(line, k("manufacturer")));
+    item.unit = firstText(line, {"selected_unit"}, QStringLiteral("Unit"));
+    item.qty = wire::number(line, k("quantity"));
+
+    const auto unitPrice = wire::nonZero(line, k("unit_price"));
+    const double rateBasis =
+        firstNumber(line, {"unit_price", "selling_price_per_unit", "rate"}).value_or(0.0);
+    const auto normalizedMrp = wire::nonZero(line, k("normalized_mrp"));
+    const double mrpBasis = firstNumber(line, {"normalized_mrp", "mrp", "mrp_per_unit"}).value_or(rateBasis);
+    item.rate = unitPrice ? rateBasis : toSelectedUnit(line, rateBasis);
+    item.mrp = normalizedMrp ? mrpBasis : toSelectedUnit(line, mrpBasis);
+    item.savings = item.mrp - item.rate > 0 ? item.mrp - item.rate : 0.0;
+
+    item.amount = firstNumber(line, {"subtotal", "final_price"}).value_or(0.0);
+    item.discount = wire::number(line, k("discount_percent"));
+    item.discountAmount = firstNumber(line, {"discount_amount", "discount_amt"}).value_or(0.0);
+    item.taxPercent = firstNumber(line, {"gst_percent", "gst_rate", "tax_percent", "tax_rate"}).value_or(0.0);
+    item.taxRate = item.taxPercent;
+    item.taxableAmount = firstNumber(line, {"taxable_amount", "taxable_amt"}).value_or(0.0);
+    item.taxAmount = firstNumber(line, {"gst_amount", "tax_amount"}).value_or(0.0);
+
+    // A line saved without its tax split still prints one: from the taxable amount when known,
+    // else taken out of the tax-inclusive amount.
+    if (item.taxAmount == 0.0 && item.taxPercent > 0) {
+        if (item.taxableAmount > 0) {
+            item.taxAmount = r2(item.taxableAmount * item.taxPercent / 100.0);
+        } else if (item.amount > 0) {
+            item.taxableAmount = r2(item.amount / (1.0 + item.taxPercent / 100.0));
+            item.taxAmount = r2(item.amount - item.taxableAmount);
+        }
+    }
+
+    item.hsnCode = wire::text(line, k("hsn_code"));
+    item.batchNo = wire::text(line, k("batch_no"));
+    item.expiryDate = wire::text(line, k("expiry_date"));
+    item.pack = wire::text(line, k("pack_size"));
+    return item;
+}
+
+// Groups by rate and scales the groups so that they add up to the bill's own taxable amount and
+// tax, which differ from the summed lines once a bill discount has been spread over them.
+QList<GstSummaryRow> gstSummary(const QList<PrintItem> &items, const sales::PaymentSummary &bill,
+                                bool interState) {
+    struct Group {
+        double taxable = 0;
+        double tax = 0;
+    };
+    QMap<double, Group> groups; // ordered by rate
+    for (const PrintItem &item : items) {
+        Group &g = groups[item.taxPercent];
+        g.taxable += item.taxableAmount;
+        g.tax += item.taxAmount;
+    }
+    double groupTax = 0;
+    double groupTaxable = 0;
+    for (const Group &g : std::as_const(groups)) {
+        groupTax += g.tax;
+        groupTaxable += g.taxable;
+    }
+    const double billTax = bill.gst_amount;
+    const double billTaxable = bill.taxable_amount;
+    const double taxScale = groupTax > 0 && billTax > 0 ? billTax / groupTax : 1.0;
+    const double taxableScale = groupTaxable > 0 && billTaxable > 0 ? billTaxable / groupTaxable : 1.0;
+
+    QList<GstSummaryRow> rows;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        GstSummaryRow row;
+        row.rate = it.key();
+        row.totalTax = it->tax * taxScale;
+        if (row.totalTax == 0.0 && billTax > 0 && groupTaxable > 0)
+            row.totalTax = it->taxable / groupTaxable * billTax;
+        row.taxableAmount = it->taxable * taxableScale;
+        if (interState) {
+            row.igstAmount = row.totalTax;
+        } else {
+            row.cgstAmount = row.totalTax / 2.0;
+            row.sgstAmount = row.totalTax / 2.0;
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+QJsonObject unwrapCompany(const QJsonObject &stored) {
+    const QJsonValue branch = stored.value(k("branch"));
+    if (branch.isObject() && !branch.toObject().isEmpty())
+        return branch.toObject();
+    const QJsonValue company = stored.value(k("company"));
+    if (company.isObject() && !company.toObject().isEmpty())
+        return company.toObject();
+    return stored;
+}
+
+PosPrintService::PosPrintService(const core::AuthService *auth, QString imageUrl, const core::Clock *clock)
+    : m_auth(auth)
+    , m_imageUrl(std::move(imageUrl))
+    , m_clock(clock ? clock : core::SystemClock::instance()) {}
+
+QString PosPrintService::imageBase() const {
+    return m_imageUrl.endsWith(QLatin1Char('/')) ? m_imageUrl : m_imageUrl + QLatin1Char('/');
+}
+
+QString PosPrintService::resolveImage(const QString &path) const {
+    if (path.isEmpty())
+        return {};
+    // A data: URL joined to the file server would name nothing; it is used as it is, whichever
+    // field it came from.
+    if (path.startsWith(QLatin1String("data:image")) || path.startsWith(QLatin1String("http")))
+        return path;
+    return imageBase() + QStringLiteral("storage/") + path;
+}
+
+QJsonObject PosPrintService::currentCounter() const {
+    return m_auth ? m_auth->getCounter() : QJsonObject();
+}
+
+QJsonObject PosPrintService::currentBranch() const {
+    if (!m_auth)
+        return {};
+    // getBranch() falls back to the stored active company, which may be kept wrapped.
+    return unwrapCompany(m_auth->getBranch());
+}
+
+BrandInfo PosPrintService::prepareBrandInfo(const QJsonObject &company, const QJsonObject &counter) const {
+    BrandInfo b;
+    const QJsonObject metadata = company.value(k("metadata")).toObject();
+    b.name = firstText(company, {"shop_name", "name"}, QStringLiteral("Velmo Pharmacy"));
+    b.address = firstText(company, {"address"});
+    b.phone = firstText(company, {"contact_number", "phone"});
+    b.email = firstText(company, {"email"});
+    b.website = firstText(company, {"website"});
+    b.jurisdiction = firstText(company, {"jurisdiction"});
+    const QString printLogo = firstText(counter, {"print_logo"}, firstText(company, {"print_logo"}));
+    b.logo = resolveImage(printLogo.isEmpty() ? firstText(company, {"logo_url", "logo"}) : printLogo);
+    b.gstin = firstText(company, {"tax_id", "gstin"});
+    b.fssai = firstText(metadata, {"fssai_number"}, firstText(company, {"fssai"}));
+    b.dlNo = firstText(metadata, {"drug_license_number"}, firstText(company, {"dl_number"}));
+    b.regNo = firstText(metadata, {"pan_number"});
+    return b;
+}
+
+PrintConfig PosPrintService::getPrintConfig() const {
+    const QJsonObject counter = currentCounter();
+    const QJsonObject branch = currentBranch();
+    const auto either = [&](const char *key) { return firstText(counter, {key}, firstText(branch, {key})); };
+
+    PrintConfig c;
+    c.format = normalizePrintFormat(either("default_print_format"));
+    c.variant = either("print_template_variant");
+    if (c.variant.isEmpty())
+        c.variant = DefaultVariant;
+    c.primaryColor = either("print_primary_color");
+    if (c.primaryColor.isEmpty())
+        c.primaryColor = QStringLiteral("#000000");
+    c.footerNote = either("footer_note");
+    if (c.footerNote.isEmpty())
+        c.footerNote = core::t("Thank you for your company!");
+    c.gstEnabled = wire::boolean(branch, k("tax_enabled"), false);
+    if (wire::present(counter, k("print_header")))
+        c.showHeader = wire::boolean(counter, k("print_header"), true);
+    else if (wire::present(branch, k("print_header")))
+        c.showHeader = wire::boolean(branch, k("print_header"), true);
+    const QString printLogo = either("print_logo");
+    c.logo = resolveImage(printLogo.isEmpty() ? firstText(branch, {"logo_url", "logo"}) : printLogo);
+    return c;
+}
+
+PrintData PosPrintService::preparePrintData(const PrintInput &input) const {
+    const QJsonObject company = input.company.isEmpty() ? currentBranch() : input.company;
+    const QJsonObject counter = currentCounter();
+    const QJsonObject &bill = input.billInfo;
+    const QJsonObject &customer = input.customer;
+    const QJsonObject &doctor = input.doctor;
+
+    PrintData d;
+    d.brandInfo = prepareBrandInfo(company, counter);
+
+    BillInfo &b = d.billInfo;
+    b.billNo = firstText(bill, {"billNo", "invoice_no"});
+    b.date = firstText(bill, {"date", "invoice_date"});
+    b.time = firstText(bill, {"time", "invoice_time"}, m_clock->now().toString(QStringLiteral("HH:mm")));
+    b.paymentMode = firstText(bill, {"paymentMode", "payment_mode"}, QStringLiteral("CASH")).toUpper();
+    b.customerName = firstText(customer, {"name"}, firstText(bill, {"customerName", "customer_name"}));
+    if (b.customerName.isEmpty())
+        b.customerName = core::t("Walk-in Customer");
+    b.customerPhone = firstText(customer, {"phone"}, firstText(bill, {"customerPhone", "customer_phone"}));
+    b.customerAddress =
+        firstText(customer, {"address"}, firstText(bill, {"customerAddress", "customer_address"}));
+    b.customerGSTIN = firstText(customer, {"tax_id"}, firstText(bill, {"customerGSTIN", "customer_gstin"}));
+    b.stateCode = firstText(customer, {"state_code"}, firstText(bill, {"stateCode", "state_code"}));
+    b.doctorName = firstText(doctor, {"name"}, firstText(bill, {"doctorName", "doctor_name"}));
+    b.doctorSpecialization = firstText(doctor, {"specialization"},
+                                       firstText(bill, {"doctorSpecialization", "doctor_specialization"}));
+    b.doctorRegNo = firstText(doctor, {"registration_number", "reg_no"},
+                              firstText(bill, {"doctorRegNo", "doctor_reg_no"}));
+    b.cashierName = firstText(bill, {"cashierName", "staff_name", "created_by_name"});
+    b.pharmacistName = firstText(bill, {"pharmacistName"}, firstText(company, {"owner_name"}));
+
+    for (const QJsonObject &line : input.items)
+        d.items.append(itemFromLine(line));
+
+    const sales::PaymentSummary &s = input.summary;
+    PrintSummary &sum = d.summary;
+    sum.totalItems = s.total_items ? s.total_items : int(d.items.size());
+    sum.totalQty = s.total_quantity;
+    sum.subtotal = s.subtotal;
+    sum.productDiscount = s.product_discount_total;
+    sum.billDiscount = s.discount;
+    sum.totalDiscount = r2(sum.productDiscount + sum.billDiscount);
+    double mrpValue = 0;
+    for (const PrintItem &item : std::as_const(d.items))
+        mrpValue += item.mrp * (item.qty != 0.0 ? item.qty : 1.0);
+    sum.taxableAmount = s.taxable_amount;
+    sum.totalTax = s.gst_amount;
+    sum.roundOff = s.round_off;
+    sum.grandTotal = s.total_amount;
+    sum.totalSavings = r2(mrpValue - sum.grandTotal);
+    sum.amountInWords = amountToWords(sum.grandTotal);
+
+    const bool interState = input.taxMode.compare(QLatin1String("inter"), Qt::CaseInsensitive) == 0;
+    TaxInfo &tax = d.taxInfo;
+    tax.enabled = wire::boolean(company, k("tax_enabled"), false);
+    if (input.invoiceType.compare(QLatin1String("non_gst"), Qt::CaseInsensitive) == 0)
+        tax.taxType = QStringLiteral("NONE");
+    else
+        tax.taxType = interState ? QStringLiteral("IGST") : QStringLiteral("GST");
+    tax.totalTax = s.gst_amount;
+    tax.taxableAmount = s.taxable_amount;
+    tax.gstSummary = gstSummary(d.items, s, interState);
+
+    const PrintConfig config = getPrintConfig();
+    d.settings.showLogo = config.showHeader;
+    d.settings.showBarcodeQR = false;
+    d.settings.showFooter = true;
+    d.settings.footerText = config.footerNote;
+    d.settings.showTermsConditions = false;
+    d.settings.showBankDetails = false;
+    d.settings.primaryColor = config.primaryColor;
+    d.settings.apply(input.settings);
+    return d;
+}
+
+PrintData PosPrintService::getDefaultPrintData() {
+    PrintData d;
+    d.billInfo.paymentMode = QStringLiteral("CASH");
+    d.taxInfo.enabled = true;
+    d.taxInfo.taxType = QStringLiteral("GST");
+    d.settings.showLogo = true;
+    d.settings.showFooter = true;
+    return d;
+}
+
+namespace {
+
+struct SampleLine {
+    const char *name;
+    const char *manufacturer;
+    const char *unit;
+    const char *batch;
+    const char *expiry;
+    double qty;
+    double rate;
+    double mrp;
+    double gst;
+};
+
+// Placeholder lines for previews and test prints: tablets and capsules at 5 % and 12 %.
+const SampleLine kSampleLines[] = {
+    {"Paracetamol 650 mg Tablet", "Micro Labs Ltd", "Strip", "PCM2401", "2027-08-31", 2, 32.50, 34.00, 12},
+    {"Amoxicillin 500 mg Capsule", "Cipla Ltd", "Strip", "AMX1187", "2026-11-30", 1, 98.00, 105.00, 12},
+    {"Cetirizine 10 mg Tablet", "Dr. Reddy's Laboratories Ltd", "Tablet", "CTZ0921", "2027-02-28", 10, 2.10,
+     2.25, 12},
+    {"Metformin 500 mg Tablet", "USV Pvt. Ltd.", "Strip", "MTF5530", "2027-05-31", 3, 21.00, 23.10, 12},
+    {"Pantoprazole 40 mg Tablet", "Sun Pharmaceutical Industries", "Strip", "PAN7712", "2026-12-31", 2,
+     118.00, 125.40, 12},
+    {"Vitamin D3 60000 IU Capsule", "Mankind Pharma", "Strip", "VD30455", "2027-09-30", 1, 128.00, 135.00, 5},
+    {"Azithromycin 500 mg Tablet", "Alembic Pharmaceuticals Limited", "Strip", "AZI3321", "2027-01-31", 1,
+     71.25, 75.00, 12},
+    {"Omeprazole 20 mg Capsule", "Torrent Pharmaceuticals Ltd", "Strip", "OME8842", "2027-04-30", 2, 52.00,
+     55.50, 12},
+    {"Iron Folic Acid Tablet", "Emcure Pharmaceuticals Ltd", "Strip", "IFA2290", "2027-07-31", 2, 30.00,
+     32.00, 5},
+    {"B-Complex Capsule", "Abbott India Ltd", "Strip", "BCX6611", "2027-10-31", 1, 40.00, 42.00, 5},
+};
+
+QJsonObject sampleCompany() {
+    return {{k("name"), QStringLiteral("Velmo Sample Pharmacy")},
+            {k("address"), QStringLiteral("12 Gandhi Road, T. Nagar, Chennai 600017")},
+            {k("contact_number"), QStringLiteral("044 2434 5678")},
+            {k("tax_id"), QStringLiteral("33ABCDE1234F1Z5")},
+            {k("tax_enabled"), true},
+            {k("metadata"), QJsonObject{{k("drug_license_number"), QStringLiteral("TN-02-20B-12345")}}}};
+}
+
+PrintInput sampleInput(int lineCount, const QJsonObject &company, const QString &invoiceNo, bool namedParty,
+                       const QDateTime &now) {
+    PrintInput input;
+    input.company = company;
+    input.billInfo = {{k("billNo"), invoiceNo},
+                      {k("date"), now.date().toString(QStringLiteral("yyyy-MM-dd"))},
+                      {k("time"), now.time().toString(QStringLiteral("HH:mm"))},
+                      {k("paymentMode"), QStringLiteral("CASH")},
+                      {k("cashierName"), QStringLiteral("Staff")}};
+    if (namedParty) {
+        input.customer = {{k("name"), QStringLiteral("Priya Raman")},
+                          {k("phone"), QStringLiteral("98400 12345")}};
+        input.doctor = {{k("name"), QStringLiteral("S. Kumar")},
+                        {k("specialization"), QStringLiteral("General Physician")},
+                        {k("registration_number"), QStringLiteral("TNMC 45678")}};
+    }
+    sales::PaymentSummary &s = input.summary;
+    for (int i = 0; i < lineCount; ++i) {
+        const SampleLine &l = kSampleLines[i % std::size(kSampleLines)];
+        const double amount = r2(l.qty * l.rate);
+        const double taxable = r2(amount / (1.0 + l.gst / 100.0));
+        input.items.append({{k("product_name"), QString::fromUtf8(l.name)},
+                            {k("manufacturer"), QString::fromUtf8(l.manufacturer)},
+                            {k("selected_unit"), QString::fromUtf8(l.unit)},
+                            {k("hsn_code"), QStringLiteral("3004")},
+                            {k("batch_no"), QString::fromUtf8(l.batch)},
+                            {k("expiry_date"), QString::fromUtf8(l.expiry)},
+                            {k("quantity"), l.qty},
+                            {k("unit_price"), l.rate},
+                            {k("normalized_mrp"), l.mrp},
+                            {k("gst_percent"), l.gst},
+                            {k("taxable_amount"), taxable},
+                            {k("gst_amount"), r2(amount - taxable)},
+                            {k("subtotal"), amount}});
+        s.total_quantity += l.qty;
+        s.total += amount;
+        s.taxable_amount += taxable;
+        s.gst_amount += amount - taxable;
+    }
+    s.total_items = lineCount;
+    s.total = r2(s.total);
+    s.subtotal = s.total;
+    s.taxable_amount = r2(s.taxable_amount);
+    s.gst_amount = r2(s.gst_amount);
+    s.total_amount = core::r0(s.total);
+    s.round_off = r2(s.total_amount - s.total);
+    return input;
+}
+
+} // namespace
+
+PrintData PosPrintService::preparePreviewData(const QJsonObject &company) const {
+    const QJsonObject source = company.isEmpty() ? sampleCompany() : company;
+    return preparePrintData(sampleInput(1, source, QStringLiteral("SAMPLE-123"), false, m_clock->now()));
+}
+
+PrintData PosPrintService::getSamplePrintData(PrintFormat format) const {
+    Q_UNUSED(format) // one sample bill serves every paper; the layouts page it
+    QJsonObject company = currentBranch();
+    if (firstText(company, {"shop_name", "name"}).isEmpty())
+        company = sampleCompany();
+    return preparePrintData(sampleInput(10, company, QStringLiteral("INV/26-27/001"), true, m_clock->now()));
+}
+
+} // namespace velmo::printing

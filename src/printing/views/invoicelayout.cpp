@@ -1,0 +1,116 @@
+#include "printing/views/invoicelayout.h"
+
+#include "core/i18n/languageservice.h"
+#include "printing/printtext.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace velmo::printing {
+
+InvoiceLayout::InvoiceLayout(PrintFormat format, const PrintData &data, const InvoiceOptions &options)
+    : m_format(format)
+    , m_data(data)
+    , m_options(options)
+    , m_pages(paginate(int(data.items.size()), pagingRule(format)))
+    , m_variant(variantNumber(options.variant)) {}
+
+void InvoiceLayout::drawPage(QPainter *painter, int index) const {
+    if (index < 0 || index >= pageCount())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->fillRect(QRectF(QPointF(0, 0), pageSize()), Qt::white);
+    paint(Canvas(painter), index);
+    painter->restore();
+}
+
+double InvoiceLayout::contentBottom(int index) const {
+    return paint(Canvas(nullptr), index);
+}
+
+QString InvoiceLayout::sectionId() const {
+    return m_options.preview ? QString() : printSectionId(m_format);
+}
+
+bool InvoiceLayout::gstOn() const {
+    return m_options.gstEnabled && m_data.taxInfo.taxType != QLatin1String("NONE");
+}
+
+QString InvoiceLayout::title() const {
+    if (gstOn())
+        return core::t("TAX INVOICE");
+    return m_format == PrintFormat::A5 ? core::t("BILL") : core::t("BILL OF SUPPLY");
+}
+
+QColor InvoiceLayout::themeColor() const {
+    const QColor c(m_data.settings.primaryColor);
+    return c.isValid() ? c : QColor(Qt::black);
+}
+
+QString InvoiceLayout::pageText(int index) const {
+    return QString::number(index + 1) + QLatin1Char('/') + QString::number(pageCount());
+}
+
+QString InvoiceLayout::rupees(double amount, bool spaced, const QString &sign) {
+    const QString rupee = QStringLiteral("\u20B9");
+    const QString value = formatMoney(amount);
+    const QString gap = spaced ? QStringLiteral(" ") : QString();
+    if (sign.isEmpty())
+        return QString(rupee + gap + value);
+    return QString(sign + gap + rupee + gap + value);
+}
+
+QString InvoiceLayout::roundOffText(double amount, bool spaced) {
+    return rupees(std::fabs(amount), spaced, amount < 0 ? QStringLiteral("-") : QStringLiteral("+"));
+}
+
+QImage InvoiceLayout::monoLogo() const {
+    if (m_options.logo.isNull())
+        return {};
+    QImage gray = m_options.logo.convertToFormat(QImage::Format_ARGB32);
+    // Transparent parts become paper white before the colour goes.
+    QImage flat(gray.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter p(&flat);
+    p.drawImage(0, 0, gray);
+    p.end();
+    return flat.convertToFormat(QImage::Format_Grayscale8);
+}
+
+QString InvoiceLayout::joinParts(const QStringList &parts) {
+    QStringList present;
+    for (const QString &part : parts) {
+        if (!part.trimmed().isEmpty())
+            present.append(part);
+    }
+    return present.join(QStringLiteral(" | "));
+}
+
+QString InvoiceLayout::labelled(const QString &label, const QString &value) {
+    return value.trimmed().isEmpty() ? QString() : QString(label + QLatin1Char(' ') + value);
+}
+
+QString InvoiceLayout::inBrackets(const QString &value) {
+    return value.isEmpty() ? QString() : QString(QLatin1Char('(') + value + QLatin1Char(')'));
+}
+
+std::unique_ptr<InvoiceLayout> createInvoiceLayout(PrintFormat format, const PrintData &data,
+                                                   const InvoiceOptions &options) {
+    switch (format) {
+    case PrintFormat::Thermal:
+        return createThermalLayout(data, options);
+    case PrintFormat::A4:
+        return createA4Layout(data, options);
+    case PrintFormat::A5:
+        return createA5Layout(data, options);
+    case PrintFormat::Dot:
+        return createDotLayout(data, options);
+    }
+    return createThermalLayout(data, options);
+}
+
+} // namespace velmo::printing

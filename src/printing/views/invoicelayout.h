@@ -1,0 +1,99 @@
+#pragma once
+
+#include "printing/invoicepaging.h"
+#include "printing/printdata.h"
+#include "printing/printformat.h"
+#include "printing/views/invoicecanvas.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+class QPainter;
+
+namespace velmo::printing {
+
+// How an invoice is drawn, besides the print data itself.
+struct InvoiceOptions {
+    QString variant = DefaultVariant;
+    // The business prints tax invoices. A bill whose own tax type is "NONE" (a non-GST invoice)
+    // still prints as a bill of supply: a tax invoice title over a bill without tax would be wrong.
+    bool gstEnabled = false;
+    // Drawn in a preview (no print section id) or for printing.
+    bool preview = false;
+    // The decoded logo; a null image prints without a logo.
+    QImage logo;
+};
+
+// One invoice format: cuts the items into pages and draws each page. Coordinates are layout units
+// (hundredths of a millimetre, see units::) with the origin at the top left corner of the paper.
+class InvoiceLayout {
+public:
+    InvoiceLayout(PrintFormat format, const PrintData &data, const InvoiceOptions &options);
+    virtual ~InvoiceLayout() = default;
+
+    PrintFormat format() const { return m_format; }
+    const PrintData &data() const { return m_data; }
+    const InvoiceOptions &options() const { return m_options; }
+    const QList<PageSlice> &pages() const { return m_pages; }
+    int pageCount() const { return int(m_pages.size()); }
+
+    // The paper of every page, in layout units (the thermal roll: as long as the bill).
+    virtual QSizeF pageSize() const = 0;
+    // Draws page `index` (0-based); the painter's transform maps layout units to the device.
+    void drawPage(QPainter *painter, int index) const;
+    // Lowest point the page's content reaches, and the lowest point it may reach (inside the
+    // page box): a layout whose content passes its limit has clipped or overlapping text.
+    double contentBottom(int index) const;
+    virtual double contentLimit() const = 0;
+
+    // The print section this drawing is ("pos-a4-print-section"); empty in a preview.
+    QString sectionId() const;
+    // "TAX INVOICE", else "BILL OF SUPPLY" (A5: "BILL").
+    QString title() const;
+    // Whether tax lines print: the business prints tax invoices and this bill is not a non-GST one.
+    bool gstOn() const;
+    int variant() const { return m_variant; }
+    QColor themeColor() const;
+
+protected:
+    // Draws (or with a measuring canvas only lays out) page `index`; returns the bottom y.
+    virtual double paint(const Canvas &canvas, int index) const = 0;
+
+    bool isLast(int index) const { return index == pageCount() - 1; }
+    QString pageText(int index) const; // "2/3"
+    // Amount texts: "₹1,234.00" (tight) or "₹ 1,234.00" (spaced), with a sign prefix when given.
+    static QString rupees(double amount, bool spaced, const QString &sign = {});
+    // The round-off with its own sign: "+" for rupees added, "-" for rupees taken off.
+    static QString roundOffText(double amount, bool spaced);
+    // A black-and-white copy of the logo for thermal and dot printers.
+    QImage monoLogo() const;
+    // The header info lines, each part only when it has a value, parts joined by " | ".
+    static QString joinParts(const QStringList &parts);
+    // "label value", or empty when there is no value.
+    static QString labelled(const QString &label, const QString &value);
+    // "(value)", or empty.
+    static QString inBrackets(const QString &value);
+
+private:
+    PrintFormat m_format;
+    PrintData m_data;
+    InvoiceOptions m_options;
+    QList<PageSlice> m_pages;
+    int m_variant;
+};
+
+std::unique_ptr<InvoiceLayout> createInvoiceLayout(PrintFormat format, const PrintData &data,
+                                                   const InvoiceOptions &options);
+
+// The layouts of each format (defined in their own files).
+std::unique_ptr<InvoiceLayout> createThermalLayout(const PrintData &data, const InvoiceOptions &options);
+std::unique_ptr<InvoiceLayout> createA4Layout(const PrintData &data, const InvoiceOptions &options);
+std::unique_ptr<InvoiceLayout> createA5Layout(const PrintData &data, const InvoiceOptions &options);
+std::unique_ptr<InvoiceLayout> createDotLayout(const PrintData &data, const InvoiceOptions &options);
+
+} // namespace velmo::printing
