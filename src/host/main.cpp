@@ -68,7 +68,9 @@ int main(int argc, char *argv[])
 
     // The demo server runs in this process on its own thread; the client waits for its address.
     std::unique_ptr<velmo::demo::DemoServerThread> demo;
-    auto startClient = [&env](const QString &apiUrl) -> velmo::core::ClientApp * {
+    // Destroyed before the application object, with the windows it owns.
+    std::unique_ptr<velmo::core::ClientApp> clientApp;
+    auto startClient = [&env, &clientApp](const QString &apiUrl) -> velmo::core::ClientApp * {
         if (!apiUrl.isEmpty())
             env.apiUrl = apiUrl;
         if (const auto problem = velmo::core::Environment::validateApiUrl(env.apiUrl)) {
@@ -80,7 +82,8 @@ int main(int argc, char *argv[])
         }
         velmo::core::ClientApp::Options options;
         options.environment = env;
-        auto *client = new velmo::core::ClientApp(options, qApp);
+        clientApp = std::make_unique<velmo::core::ClientApp>(options);
+        auto *client = clientApp.get();
         auto *window = client->window();
         window->setWindowTitle(QStringLiteral("Velmo Billing v2.5"));
         window->resize(800, 600);
@@ -128,5 +131,7 @@ int main(int argc, char *argv[])
     }
 
     const int status = app.exec();
+    clientApp.reset();
+    demo.reset();
     return status;
 }
