@@ -1,0 +1,1677 @@
+#include "sales/poscontroller.h"
+
+#include "core/api/apiclient.h"
+#include "core/clock.h"
+#include "core/i18n/languageservice.h"
+#include "core/money.h"
+#include "core/session/authservice.h"
+#include "core/session/localstorageservice.h"
+#include "sales/billingcalculatorservice.h"
+#include "sales/countersearchsource.h"
+#include "sales/intervalreminder.h"
+#include "sales/numbertext.h"
+#include "sales/posservice.h"
+#include "sales/searchzonemodel.h"
+#include "sales/wirejson.h"
+
+#include <QJsonArray>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcPos, "velmo.pos")
+
+namespace velmo::sales {
+
+namespace {
+
+QLatin1String k(const char *key) {
+    return QLatin1String(key);
+}
+
+QString txt(const char *key, const QVariantMap &params = {}) {
+    return core::t(QString::fromUtf8(key), params);
+}
+
+const QString kNotAvailable = QStringLiteral("N/A");
+
+bool isCompleted(const QString &status) {
+    return status.compare(QLatin1String("completed"), Qt::CaseInsensitive) == 0;
+}
+
+// A status as the header shows it: "pending" -> "Pending".
+QString statusCaption(const QString &status) {
+    if (status.isEmpty())
+        return kNotAvailable;
+    QString text = status;
+    text.replace(u'_', u' ');
+    text[0] = text.at(0).toUpper();
+    return text;
+}
+
+QJsonObject unwrapBusiness(const QJsonObject &stored) {
+    for (const char *key : {"branch", "company"}) {
+        const QJsonValue inner = stored.value(k(key));
+        if (inner.isObject() && !inner.toObject().isEmpty())
+            return inner.toObject();
+    }
+    return stored;
+}
+
+QList<QJsonObject> objectList(const QJsonValue &value) {
+    QJsonArray array = value.toArray();
+    if (!value.isArray())
+        array = value.toObject().value(k("data")).toArray();
+    QList<QJsonObject> out;
+    out.reserve(array.size());
+    for (const QJsonValue &v : std::as_const(array))
+        out.append(v.toObject());
+    return out;
+}
+
+// The failure text of a save, in the order the counter has always shown it: the answer's error,
+// else its message, else the fixed text; without an answer, the transport's own words.
+QString saveFailureText(const core::ApiResult &result, const QString &fallback) {
+    const QJsonObject body = result.body.toObject();
+    const QJsonValue error = body.value(k("error"));
+    if (error.isString() && !error.toString().isEmpty())
+        return error.toString();
+    if (error.isObject()) {
+        const QJsonObject e = error.toObject();
+        for (const char *key : {"message", "error"}) {
+            if (!e.value(k(key)).toString().isEmpty())
+                return e.value(k(key)).toString();
+        }
+    }
+    if (result.status != 0) {
+        if (!result.message.isEmpty())
+            return result.message;
+        if (!result.errors.isEmpty())
+            return result.failureText(fallback);
+        return fallback;
+    }
+    return result.transportError.isEmpty() ? fallback : result.transportError;
+}
+
+PosMessage::Level levelOf(AlertSeverity severity) {
+    switch (severity) {
+    case AlertSeverity::Notice:
+        return PosMessage::Level::Info;
+    case AlertSeverity::Warning:
+        return PosMessage::Level::Warning;
+    case AlertSeverity::Error:
+        return PosMessage::Level::Error;
+    case AlertSeverity::Question:
+        return PosMessage::Level::Warning;
+    }
+    return PosMessage::Level::Info;
+}
+
+} // namespace
+
+PosController::PosController(PosService *pos, core::AuthService *auth, const core::Clock *clock,
+                             QObject *parent)
+    : QObject(parent)
+    , m_pos(pos)
+    , m_auth(auth)
+    , m_clock(clock ? clock : core::SystemClock::instance())
+    , m_random([] { return QRandomGenerator::global()->bounded(1000000u); })
+    , m_model(new PosBillModel(this))
+    , m_search(new SearchZoneModel(pos, m_clock, this))
+    , m_idle(new IntervalReminder(m_clock, IdleReminderMs, IdleCheckMs, true, this))
+    , m_pendingReminder(new IntervalReminder(m_clock, PendingReminderMs, PendingCheckMs, false, this)) {
+    qRegisterMetaType<velmo::sales::PosMessage>();
+    qRegisterMetaType<velmo::sales::PosPrintRequest>();
+    m_model->setEditHandler([this](int row, PosBillModel::Column column, const QVariant &value) {
+        return editLine(row, column, value);
+    });
+    m_saveDeadline.setSingleShot(true);
+    m_saveDeadline.setInterval(DefaultSaveDeadlineMs);
+    connect(&m_saveDeadline, &QTimer::timeout, this, &PosController::abandonSave);
+    connect(m_idle, &IntervalReminder::due, this, &PosController::idleReminderDue);
+    connect(m_pendingReminder, &IntervalReminder::due, this, [this] {
+        const qint64 company = companyId();
+        const qint64 counter = terminalId();
+        if (company == 0 || counter == 0)
+            return;
+        core::ApiRequest *request = m_pos->getOldPendingSales(2, company, counter, this);
+        connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+            if (!result.success()) {
+                qCInfo(lcPos) << "pending bills check failed with status" << result.status;
+                return;
+            }
+            const QList<QJsonObject> sales = objectList(result.data);
+            if (!sales.isEmpty())
+                Q_EMIT pendingBillsDue(sales);
+        });
+    });
+    resetBill();
+}
+
+PosController::~PosController() = default;
+
+void PosController::setLocalSearch(CounterSearchSource *source) {
+    m_local = source;
+    m_search->setLocalSource(source);
+}
+
+void PosController::setSaveDeadline(int ms) {
+    m_saveDeadline.setInterval(ms);
+}
+
+const QList<SaleLine> &PosController::lines() const {
+    return m_model->lines();
+}
+
+QString PosController::todayIso() const {
+    return m_clock->now().date().toString(Qt::ISODate);
+}
+
+// ---- Messages ------------------------------------------------------------------------------------
+
+void PosController::notice(PosMessage::Level level, const QString &title, const QString &text, int seconds) {
+    PosMessage m;
+    m.kind = PosMessage::Kind::Notice;
+    m.level = level;
+    m.title = title;
+    m.text = text;
+    m.seconds = seconds;
+    Q_EMIT message(m);
+}
+
+void PosController::ask(const QString &id, PosMessage::Level level, const QString &title, const QString &text,
+                        const QList<PosMessage::Button> &buttons, Answer answer) {
+    PosMessage m;
+    m.kind = PosMessage::Kind::Box;
+    m.level = level;
+    m.id = id;
+    m.title = title;
+    m.text = text;
+    m.buttons = buttons;
+    m_answers.insert(id, std::move(answer));
+    Q_EMIT message(m);
+}
+
+void PosController::answer(const QString &id, const QString &action) {
+    const auto it = m_answers.find(id);
+    if (it == m_answers.end())
+        return;
+    Answer handler = std::move(it.value());
+    m_answers.erase(it);
+    if (handler)
+        handler(action);
+}
+
+// ---- Opening -------------------------------------------------------------------------------------
+
+qint64 PosController::companyId() const {
+    return m_auth->getCompanyId();
+}
+
+qint64 PosController::terminalId() const {
+    const qint64 terminal = m_auth->getTerminalId();
+    return terminal != 0 ? terminal : m_auth->getCounterId();
+}
+
+QJsonObject PosController::shift() const {
+    return m_auth->getShiftSession();
+}
+
+QString PosController::counterName() const {
+    const QJsonObject counter = m_auth->getCounter();
+    for (const char *key : {"name", "counter_name", "code"}) {
+        const QString name = counter.value(k(key)).toString();
+        if (!name.isEmpty())
+            return name;
+    }
+    return {};
+}
+
+bool PosController::headerPinned() const {
+    return m_auth->storage()->getText(HeaderPinnedKey) != QLatin1String("0");
+}
+
+void PosController::toggleHeaderPinned() {
+    m_auth->storage()->setText(HeaderPinnedKey, headerPinned() ? QStringLiteral("0") : QStringLiteral("1"));
+    Q_EMIT headerChanged();
+}
+
+void PosController::failOpening(const QString &title, const QString &text) {
+    m_opening = Opening::Failed;
+    ask(QStringLiteral("opening-failed"), PosMessage::Level::Error, title, text,
+        {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}},
+        [this](const QString &) { Q_EMIT leaveRequested(QStringLiteral("/dashboard")); });
+}
+
+void PosController::open() {
+    if (m_opening == Opening::Running || m_opening == Opening::Ready)
+        return;
+    m_opening = Opening::Running;
+    m_idle->start();
+
+    const QJsonObject user = m_auth->getUser();
+    if (user.isEmpty() || m_auth->getEmployeeId() == 0) {
+        failOpening(txt("Employee Not Found"),
+                    txt("User is not associated with any employee record! Please contact admin."));
+        return;
+    }
+    m_cashier = user.value(k("name")).toString();
+    if (m_cashier.isEmpty())
+        m_cashier = QStringLiteral("Unknown");
+    m_header.insert(k("created_by_name"), m_cashier);
+    m_header.insert(k("updated_by_name"), m_cashier);
+    m_header.insert(k("created_by"), wire::integer(user, k("id")));
+    m_header.insert(k("updated_by"), wire::integer(user, k("id")));
+    if (m_auth->getTerminalId() == 0 && m_auth->getCounterId() != 0)
+        m_auth->setTerminalId(m_auth->getCounterId());
+    validateContext();
+}
+
+void PosController::validateContext() {
+    const qint64 company = companyId();
+    const qint64 counter = terminalId();
+    if (company == 0 || counter == 0) {
+        checkBusinessAndCounter();
+        return;
+    }
+    core::ApiRequest *request =
+        m_pos->validateShiftSession(company, counter, m_auth->getShiftSessionId(), this);
+    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        if (!result.success()) {
+            // The stored context no longer stands together: forget it so the next opening asks again.
+            for (const char *key : {"company_id", "terminal_id", "shift_session_id", "shift_session"})
+                m_auth->storage()->removeItem(QString::fromLatin1(key));
+            m_auth->storage()->sync();
+            failOpening(txt("Session Expired or Invalid"),
+                        txt("Your company, counter, or shift session is invalid. Please restart."));
+            return;
+        }
+        checkBusinessAndCounter();
+    });
+}
+
+void PosController::checkBusinessAndCounter() {
+    if (companyId() == 0 || terminalId() == 0) {
+        failOpening(txt("Company or Counter Not Found"),
+                    txt("Company or counter information is missing. Please contact the administrator."));
+        return;
+    }
+    checkShift();
+}
+
+QJsonObject PosController::newShiftForm() const {
+    const QDateTime now = m_clock->now();
+    return QJsonObject{{QStringLiteral("company_id"), companyId()},
+                       {QStringLiteral("counter_id"), terminalId()},
+                       {QStringLiteral("employee_id"), m_auth->getEmployeeId()},
+                       {QStringLiteral("session_date"), now.date().toString(Qt::ISODate)},
+                       {QStringLiteral("status"), QStringLiteral("active")},
+                       {QStringLiteral("start_time"), now.time().toString(QStringLiteral("HH:mm"))},
+                       {QStringLiteral("cash_status"), QStringLiteral("open")},
+                       {QStringLiteral("opening_cash"), QJsonValue::Null}};
+}
+
+void PosController::checkShift() {
+    const QJsonObject held = m_auth->getShiftSession();
+    const QString start = held.value(k("start_time")).toString().left(5);
+    const QTime time = QTime::fromString(start, QStringLiteral("HH:mm"));
+    m_loginTime = time.isValid() ? QDateTime(m_clock->now().date(), time) : m_clock->now();
+    Q_EMIT headerChanged();
+    if (m_auth->getShiftSessionId() == 0) {
+        m_opening = Opening::AwaitingShift;
+        Q_EMIT shiftStartRequested(newShiftForm());
+        return;
+    }
+    openCounterSession();
+}
+
+void PosController::submitShiftStart(double openingCash) {
+    if (m_opening != Opening::AwaitingShift)
+        return;
+    m_opening = Opening::Running;
+    QJsonObject form = newShiftForm();
+    form.insert(QStringLiteral("opening_cash"), openingCash);
+    core::ApiRequest *request = m_pos->createShiftSession(form, this);
+    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        const QJsonObject shift = result.data.toObject().value(k("data")).toObject();
+        const qint64 id = wire::integer(shift, k("id"));
+        if (!result.success() || id == 0) {
+            m_opening = Opening::Failed;
+            notice(PosMessage::Level::Error, txt("Start Shift Session"),
+                   result.failureText(txt("Failed to start the shift.")), 5);
+            Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+            return;
+        }
+        m_auth->setShiftSessionId(id);
+        m_auth->setShiftSession(shift);
+        m_auth->storage()->sync();
+        const QTime time =
+            QTime::fromString(shift.value(k("start_time")).toString().left(5), QStringLiteral("HH:mm"));
+        if (time.isValid())
+            m_loginTime = QDateTime(m_clock->now().date(), time);
+        Q_EMIT headerChanged();
+        openCounterSession();
+    });
+}
+
+void PosController::cancelShiftStart() {
+    if (m_opening != Opening::AwaitingShift)
+        return;
+    m_opening = Opening::Failed;
+    Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+}
+
+void PosController::openCounterSession() {
+    const qint64 counter = terminalId();
+    core::ApiRequest *request = m_pos->getCurrentSession(counter, this);
+    connect(request, &core::ApiRequest::finished, this, [this, counter](const core::ApiResult &result) {
+        const QJsonObject session = PosService::sessionFromAnswer(result);
+        if (wire::integer(session, k("id")) != 0) {
+            loadScreenData();
+            return;
+        }
+        core::ApiRequest *start = m_pos->startSession(
+            QJsonObject{{QStringLiteral("counter_id"), counter}, {QStringLiteral("company_id"), companyId()}},
+            this);
+        connect(start, &core::ApiRequest::finished, this, [this](const core::ApiResult &started) {
+            if (started.success() && started.data.isObject())
+                m_pos->setSession(started.data.toObject());
+            else
+                qCInfo(lcPos) << "counter session could not be started, status" << started.status;
+            loadScreenData();
+        });
+    });
+}
+
+void PosController::loadScreenData() {
+    m_business = unwrapBusiness(m_auth->getBranch());
+    core::ApiRequest *bulk = m_pos->getBulkSyncData(this);
+    connect(bulk, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        if (!result.success()) {
+            qCInfo(lcPos) << "counter data could not be loaded, status" << result.status;
+            return;
+        }
+        const QJsonObject data = result.data.toObject();
+        m_customers = objectList(data.value(k("customers")));
+        m_doctors = objectList(data.value(k("doctors")));
+        m_policies = DiscountPolicy::listFromJson(data.value(k("discount_policies")).toArray());
+        m_threshold = counter::highDiscountThreshold(data.value(k("pos_settings")).toObject());
+        const QJsonObject business = unwrapBusiness(data.value(k("business_details")).toObject());
+        if (!business.isEmpty())
+            m_business = business;
+    });
+    core::ApiRequest *count = m_pos->getPendingPrescriptionCount(this);
+    connect(count, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        m_pendingPrescriptions =
+            result.success() ? int(wire::integer(result.data.toObject(), k("count"))) : 0;
+    });
+    finishOpening();
+}
+
+void PosController::finishOpening() {
+    m_opening = Opening::Ready;
+    m_pendingReminder->start();
+    Q_EMIT headerChanged();
+    Q_EMIT openingFinished();
+}
+
+void PosController::requestEndShift() {
+    const qint64 id = m_auth->getShiftSessionId();
+    if (id == 0) {
+        finishShiftAndLogout();
+        return;
+    }
+    core::ApiRequest *request = m_pos->getShiftSessionById(id, this);
+    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        const QJsonObject shift = result.data.toObject();
+        if (!result.success() || shift.isEmpty() || !shift.value(k("end_time")).toString().isEmpty()) {
+            // Already ended, gone or unreadable: the shift is over for this counter either way.
+            finishShiftAndLogout();
+            return;
+        }
+        QJsonObject form{
+            {QStringLiteral("session_date"), shift.value(k("session_date"))},
+            {QStringLiteral("start_time"), shift.value(k("start_time")).toString().left(5)},
+            {QStringLiteral("opening_cash"), shift.value(k("opening_cash"))},
+            {QStringLiteral("end_time"), m_clock->now().time().toString(QStringLiteral("HH:mm"))},
+            {QStringLiteral("closing_cash"), QJsonValue::Null},
+            {QStringLiteral("status"), QStringLiteral("closed")}};
+        m_endShiftRecord = shift;
+        Q_EMIT endShiftRequested(form);
+    });
+}
+
+void PosController::submitEndShift(double closingCash, const QString &status) {
+    const qint64 id = m_auth->getShiftSessionId();
+    QJsonObject shift = m_endShiftRecord;
+    shift.insert(QStringLiteral("start_time"), shift.value(k("start_time")).toString().left(5));
+    shift.insert(QStringLiteral("end_time"), m_clock->now().time().toString(QStringLiteral("HH:mm")));
+    shift.insert(QStringLiteral("closing_cash"), closingCash);
+    shift.insert(QStringLiteral("status"),
+                 status == QLatin1String("paused") ? status : QStringLiteral("closed"));
+    core::ApiRequest *request = m_pos->updateShiftSession(id, shift, this);
+    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        if (!result.success()) {
+            notice(PosMessage::Level::Error, txt("End Shift Session"), result.failureText(), 5);
+            Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+            return;
+        }
+        finishShiftAndLogout();
+    });
+}
+
+void PosController::cancelEndShift() {
+    Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+}
+
+void PosController::finishShiftAndLogout() {
+    m_auth->clearShiftSession();
+    m_auth->storage()->sync();
+    m_idle->stop();
+    m_pendingReminder->stop();
+    m_auth->logout();
+}
+
+// ---- Tax, discount, customer ---------------------------------------------------------------------
+
+void PosController::toggleInvoiceType() {
+    const InvoiceType next = m_tax.invoiceType == InvoiceType::Gst ? InvoiceType::NonGst : InvoiceType::Gst;
+    const auto change = counter::setInvoiceType(m_tax, next);
+    m_tax = change.settings;
+    m_header.insert(k("invoice_type"), toWire(m_tax.invoiceType));
+    if (change.repriceNeeded)
+        reprice();
+    Q_EMIT headerChanged();
+}
+
+void PosController::setTaxDetermination(TaxDetermination mode) {
+    const auto change = counter::setTaxDeterminationMode(
+        m_tax, mode, m_business.value(k("tax_id")).toString(), m_customer.value(k("tax_id")).toString());
+    m_tax = change.settings;
+    if (change.repriceNeeded)
+        reprice();
+    Q_EMIT headerChanged();
+}
+
+void PosController::setBillDiscount(double entry) {
+    m_pendingDiscount.reset();
+    m_answers.remove(QStringLiteral("additional-discount"));
+    counter::BillDiscountOutcome outcome =
+        counter::applyDiscount(m_baseTotals, entry, m_discountType, m_threshold);
+    QList<CounterAlert> shown;
+    for (const CounterAlert &alert : std::as_const(outcome.alerts)) {
+        if (alert.severity != AlertSeverity::Question)
+            shown.append(alert);
+    }
+    showAlerts(shown);
+    m_discountEntry = outcome.entry;
+    if (outcome.state == counter::BillDiscountState::AwaitingConfirmation) {
+        m_pendingDiscount = outcome;
+        m_totals = m_baseTotals;
+        const CounterAlert question = outcome.alerts.last();
+        ask(QStringLiteral("additional-discount"), PosMessage::Level::Warning, question.titleText(),
+            question.text(),
+            {{txt("Yes"), QStringLiteral("yes"), true, QStringLiteral("1")},
+             {txt("No"), QStringLiteral("no"), false, QStringLiteral("2")}},
+            [this](const QString &action) {
+                if (!m_pendingDiscount)
+                    return;
+                const auto resolved =
+                    counter::resolveBillDiscount(*m_pendingDiscount, action == QLatin1String("yes"));
+                m_pendingDiscount.reset();
+                m_discountEntry = resolved.entry;
+                m_totals = resolved.totals;
+                refreshLoyaltyAfterTotals();
+                Q_EMIT totalsChanged();
+            });
+    } else {
+        m_totals = outcome.totals;
+    }
+    refreshLoyaltyAfterTotals();
+    Q_EMIT totalsChanged();
+}
+
+void PosController::toggleBillDiscountType() {
+    m_discountType = m_discountType == counter::BillDiscountType::Flat ? counter::BillDiscountType::Percentage
+                                                                       : counter::BillDiscountType::Flat;
+    setBillDiscount(m_discountEntry);
+}
+
+void PosController::chooseCustomer(const QJsonObject &chosen) {
+    QJsonObject customer = chosen;
+    if (chosen.value(k("customer")).isObject())
+        customer = chosen.value(k("customer")).toObject();
+    if (customer.isEmpty())
+        return;
+    m_customer = customer;
+    m_header.insert(k("customer_id"), customer.value(k("id")));
+    m_header.insert(k("customer_name"), customer.value(k("name")).toString());
+    m_header.insert(k("customer_phone"), customer.value(k("phone")).toString());
+    m_header.insert(k("customer_address"), customer.value(k("address")).toString());
+    m_header.insert(k("customer_email"), customer.value(k("email")).toString());
+    m_header.insert(k("customer_gst"), customer.value(k("tax_id")).toString());
+    m_header.insert(k("customer_points"), customer.value(k("loyalty_points")));
+    const auto change = counter::rederiveTaxMode(m_tax, m_business.value(k("tax_id")).toString(),
+                                                 customer.value(k("tax_id")).toString());
+    m_tax = change.settings;
+    if (change.repriceNeeded)
+        reprice();
+    Q_EMIT customerChanged();
+    const qint64 id = wire::integer(customer, k("id"));
+    if (id > 0)
+        loadLoyaltyForCustomer(id);
+}
+
+void PosController::chooseDoctor(const QJsonObject &chosen) {
+    QJsonObject doctor = chosen;
+    if (chosen.value(k("doctor")).isObject())
+        doctor = chosen.value(k("doctor")).toObject();
+    if (doctor.isEmpty())
+        return;
+    m_doctor = doctor;
+    m_header.insert(k("doctor_id"), doctor.value(k("id")));
+    m_header.insert(k("doctor_name"), doctor.value(k("name")).toString());
+    m_header.insert(k("doctor_specialization"), doctor.value(k("specialization")).toString());
+    m_header.insert(k("doctor_address"), doctor.value(k("address")).toString());
+    Q_EMIT doctorChanged();
+}
+
+core::ApiRequest *PosController::createCustomer(const QJsonObject &values, QObject *owner) {
+    core::ApiRequest *request = m_pos->createCustomer(values, owner);
+    connect(request, &core::ApiRequest::finished, this, [this, values](const core::ApiResult &result) {
+        if (!result.success())
+            return;
+        QJsonObject record = result.data.toObject();
+        if (record.value(k("customer")).isObject())
+            record = record.value(k("customer")).toObject();
+        if (record.isEmpty())
+            record = values;
+        m_customers.prepend(record);
+    });
+    return request;
+}
+
+core::ApiRequest *PosController::createDoctor(const QJsonObject &values, QObject *owner) {
+    core::ApiRequest *request = m_pos->createDoctor(values, owner);
+    connect(request, &core::ApiRequest::finished, this, [this, values](const core::ApiResult &result) {
+        if (!result.success())
+            return;
+        QJsonObject record = result.data.toObject();
+        if (record.value(k("doctor")).isObject())
+            record = record.value(k("doctor")).toObject();
+        m_doctors.prepend(record.isEmpty() ? values : record);
+    });
+    return request;
+}
+
+core::ApiRequest *PosController::fetchCustomers(int page, const QString &search, QObject *owner) {
+    return m_pos->getCustomers(page, 10, search, owner);
+}
+
+core::ApiRequest *PosController::fetchDoctors(int page, const QString &search, QObject *owner) {
+    return m_pos->getDoctors(page, 10, search, owner);
+}
+
+void PosController::attachPrescriptionFile(const QString &fileName) {
+    if (fileName.isEmpty())
+        return;
+    m_header.insert(k("prescription_file_path"), fileName);
+    m_header.insert(k("prescription_attached"), true);
+    Q_EMIT headerChanged();
+}
+
+QString PosController::prescriptionFile() const {
+    return m_header.value(k("prescription_file_path")).toString();
+}
+
+void PosController::toggleRefillMode() {
+    if (!m_refill && m_customer.isEmpty()) {
+        notice(
+            PosMessage::Level::Warning, txt("Customer Required"),
+            txt("Please select a customer before enabling Refill Mode. Refill reminders will be sent to the "
+                "selected customer."),
+            4);
+        return;
+    }
+    m_refill = !m_refill;
+    Q_EMIT refillModeChanged(m_refill);
+}
+
+// ---- Lines ---------------------------------------------------------------------------------------
+
+bool PosController::hasMissingPricing(const QJsonObject &batch) const {
+    double mrp = wire::number(batch, k("mrp_per_unit"));
+    if (mrp == 0.0)
+        mrp = wire::number(batch, k("mrp"));
+    double selling = wire::number(batch, k("selling_price_per_unit"));
+    if (selling == 0.0)
+        selling = wire::number(batch, k("sale_price"));
+    if (selling == 0.0)
+        selling = mrp;
+    return mrp <= 0 || selling <= 0;
+}
+
+SaleLine PosController::lineFromBatch(const QJsonObject &raw) const {
+    const QJsonObject batch = flattenBatch(raw);
+    const QJsonObject product = batch.value(k("product")).toObject();
+    const auto pick = [&](const char *key) {
+        const QString own = wire::text(batch, k(key));
+        return own.isEmpty() ? wire::text(product, k(key)) : own;
+    };
+    SaleLine l;
+    l.id = wire::integer(batch, k("id"));
+    l.stock_batch_id = l.id;
+    l.product_id = wire::integer(batch, k("product_id"));
+    if (l.product_id == 0)
+        l.product_id = wire::integer(product, k("id"));
+    l.product_name = wire::text(batch, k("display_name"));
+    if (l.product_name.isEmpty())
+        l.product_name = pick("product_name");
+    if (l.product_name.isEmpty())
+        l.product_name = QStringLiteral("Item");
+    l.generic_name = pick("generic_name");
+    l.brand_name = pick("brand_name");
+    l.manufacturer = pick("manufacturer");
+    l.supplier_name = wire::text(batch, k("supplier_name"));
+    l.hsn_code = pick("hsn_code");
+    l.product_type = pick("product_type");
+    if (l.product_type.isEmpty())
+        l.product_type = QStringLiteral("medicine");
+    l.category_id = wire::integer(batch, k("category_id"), wire::integer(product, k("category_id")));
+    l.batch_no = wire::text(batch, k("batch_no"));
+    l.expiry_date = expiryShort(wire::text(batch, k("expiry_date")));
+    l.drug_schedule = pick("drug_schedule");
+    if (l.drug_schedule.isEmpty())
+        l.drug_schedule = QStringLiteral("NONE");
+    l.pack_type = pick("pack_type");
+    l.pack_size = wire::number(batch, k("pack_size"), wire::number(product, k("pack_size"), 1));
+    l.base_unit = pick("base_unit");
+    l.purchased_unit = wire::text(batch, k("purchased_unit"));
+    if (l.purchased_unit.isEmpty())
+        l.purchased_unit = l.pack_type.isEmpty() ? l.base_unit : l.pack_type;
+    l.allowed_units = wire::textList(batch, k("allowed_units"));
+    if (l.allowed_units.isEmpty())
+        l.allowed_units = wire::textList(product, k("allowed_units"));
+    if (l.allowed_units.isEmpty())
+        l.allowed_units = l.allowedUnitsOrDefault();
+    l.mrp_per_unit = wire::number(batch, k("mrp_per_unit"));
+    if (l.mrp_per_unit == 0.0)
+        l.mrp_per_unit = wire::number(batch, k("mrp"));
+    l.selling_price_per_unit = wire::number(batch, k("selling_price_per_unit"));
+    if (l.selling_price_per_unit == 0.0)
+        l.selling_price_per_unit = wire::number(batch, k("sale_price"));
+    if (l.selling_price_per_unit == 0.0)
+        l.selling_price_per_unit = l.mrp_per_unit;
+    l.purchase_price_per_unit = wire::number(batch, k("purchase_price_per_unit"));
+    l.landed_cost = wire::number(batch, k("landed_cost"));
+    if (l.landed_cost == 0.0)
+        l.landed_cost = l.purchase_price_per_unit;
+    l.ptr_per_unit = wire::number(batch, k("ptr_per_unit"));
+    l.gst_percent = wire::number(batch, k("gst_percent"), wire::number(product, k("gst_percent")));
+    l.gst_rate = l.gst_percent;
+    const bool service = l.product_type.compare(QLatin1String("service"), Qt::CaseInsensitive) == 0 ||
+                         l.batch_no.compare(QLatin1String("SERVICE"), Qt::CaseInsensitive) == 0;
+    if (service) {
+        l.max_quantity = 999999;
+    } else if (const auto stock = wire::optNumber(batch, k("current_quantity"))) {
+        l.current_quantity = *stock;
+        l.max_quantity = *stock;
+    }
+    return l;
+}
+
+void PosController::insertNewLine(int row, SaleLine line) {
+    m_model->insertLine(row, line);
+    reprice();
+    Q_EMIT lineAdded(row);
+}
+
+void PosController::addBatchFromSearch(const QJsonObject &batch, double quantity, double discount) {
+    if (m_saving) {
+        m_deferred.append(
+            [this, batch, quantity, discount] { addBatchFromSearch(batch, quantity, discount); });
+        return;
+    }
+    if (!std::isfinite(quantity) || quantity <= 0)
+        quantity = 1;
+    if (!std::isfinite(discount) || discount < 0)
+        discount = 0;
+    if (m_awaitingNewBill)
+        createNewBill(true);
+    if (batch.isEmpty() || wire::integer(batch, k("id")) == 0)
+        return;
+    if (hasMissingPricing(batch)) {
+        notice(PosMessage::Level::Error, txt("Missing Pricing"),
+               txt("Cannot sell item: MRP or Selling Price is missing. Please update inventory."), 5);
+        return;
+    }
+    const int existing = m_model->rowOfBatch(wire::integer(batch, k("id")));
+    if (existing >= 0) {
+        SaleLine &line = m_model->mutableLine(existing);
+        line.quantity += quantity;
+        reprice();
+        Q_EMIT lineAdded(existing);
+        return;
+    }
+    SaleLine line = lineFromBatch(batch);
+    if (line.product_id == 0)
+        return;
+    if (line.selected_unit.isEmpty() && !line.allowed_units.isEmpty())
+        line.selected_unit = line.allowed_units.first();
+    line.quantity = quantity;
+    line.discount_percent = discount;
+    if (discount == 0 && m_mode != Mode::CompletedEdit)
+        counter::applyDefaultDiscount(line, m_policies);
+    insertNewLine(0, line);
+}
+
+void PosController::addBatchToBill(const QJsonObject &batch, double quantity) {
+    if (m_saving) {
+        m_deferred.append([this, batch, quantity] { addBatchToBill(batch, quantity); });
+        return;
+    }
+    if (m_awaitingNewBill)
+        createNewBill(true);
+    if (batch.isEmpty())
+        return;
+    if (hasMissingPricing(batch)) {
+        notice(PosMessage::Level::Error, txt("Missing Pricing"),
+               txt("Cannot sell item: MRP or Selling Price is missing. Please update inventory."), 5);
+        return;
+    }
+    if (!std::isfinite(quantity) || quantity <= 0)
+        quantity = 1;
+    SaleLine line = lineFromBatch(batch);
+    const bool service = line.max_quantity >= 999999;
+    int existing = -1;
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        const SaleLine &l = m_model->line(i);
+        const bool same = service ? (l.product_id == line.product_id &&
+                                     l.batch_no.compare(QLatin1String("SERVICE"), Qt::CaseInsensitive) == 0)
+                                  : l.stock_batch_id == line.stock_batch_id;
+        if (same) {
+            existing = i;
+            break;
+        }
+    }
+    if (existing >= 0) {
+        SaleLine &old = m_model->mutableLine(existing);
+        const double total = old.quantity + quantity;
+        if (line.current_quantity && total > *line.current_quantity) {
+            notice(PosMessage::Level::Warning, txt("Stock Warning"),
+                   txt("Cannot add ") + plainNumber(quantity) + txt(". Total ") + plainNumber(total) +
+                       txt(" exceeds available stock: ") + plainNumber(*line.current_quantity),
+                   4);
+            return;
+        }
+        old.quantity = total;
+        reprice();
+        Q_EMIT lineAdded(existing);
+        return;
+    }
+    line.quantity = quantity;
+    line.selected_unit = line.pack_type.isEmpty() ? line.base_unit : line.pack_type;
+    if (m_mode != Mode::CompletedEdit)
+        counter::applyDefaultDiscount(line, m_policies);
+    insertNewLine(m_model->rowCount(), line);
+}
+
+void PosController::scanBarcode(const QString &code) {
+    if (m_saving) {
+        m_deferred.append([this, code] { scanBarcode(code); });
+        return;
+    }
+    const auto found = [this, code](const std::optional<QJsonObject> &match) {
+        if (m_saving) {
+            m_deferred.append([this, match, code] {
+                if (match)
+                    addScanned(*match);
+                else
+                    scanNotFound(code);
+            });
+            return;
+        }
+        if (match)
+            addScanned(*match);
+        else
+            scanNotFound(code);
+    };
+    if (m_local) {
+        m_local->findByBarcode(code, this, found);
+        return;
+    }
+    // Without the counter's own copy of the stock, the server is asked for the code.
+    core::ApiRequest *request = m_pos->searchStockBatches(code, 1, 50, {}, this);
+    connect(request, &core::ApiRequest::finished, this, [code, found](const core::ApiResult &result) {
+        std::optional<QJsonObject> match;
+        if (result.success()) {
+            for (const QJsonValue &v : result.list()) {
+                const QJsonObject batch = flattenBatch(v.toObject());
+                if (scanCodeOf(batch) == code) {
+                    match = batch;
+                    break;
+                }
+            }
+        }
+        found(match);
+    });
+}
+
+void PosController::scanNotFound(const QString &code) {
+    notice(PosMessage::Level::Warning, txt("Barcode Not Found"),
+           txt("No stock batch found for barcode: {{barcode}}", {{QStringLiteral("barcode"), code}}), 4);
+}
+
+void PosController::addScanned(const QJsonObject &batch) {
+    if (m_awaitingNewBill)
+        createNewBill(true);
+    if (hasMissingPricing(batch)) {
+        notice(PosMessage::Level::Error, txt("Missing Pricing"),
+               txt("Cannot sell item: MRP or Selling Price is missing. Please update inventory."), 5);
+        return;
+    }
+    const qint64 id = wire::integer(batch, k("id"));
+    const int existing = m_model->rowOfBatch(id);
+    QString name;
+    if (existing >= 0) {
+        SaleLine &line = m_model->mutableLine(existing);
+        line.quantity += 1;
+        name = line.product_name;
+        reprice();
+        Q_EMIT lineAdded(existing);
+    } else {
+        SaleLine line = lineFromBatch(batch);
+        if (wire::text(batch, k("product_type")).isEmpty() &&
+            wire::text(batch.value(k("product")).toObject(), k("product_type")).isEmpty())
+            line.product_type = QStringLiteral("branded");
+        line.selected_unit = wire::text(batch, k("selected_unit"));
+        if (line.selected_unit.isEmpty())
+            line.selected_unit = line.pack_type.isEmpty() ? line.base_unit : line.pack_type;
+        line.quantity = 1;
+        line.discount_percent = 0;
+        name = line.product_name;
+        insertNewLine(0, line);
+    }
+    notice(PosMessage::Level::Success, txt("Barcode Scanned"),
+           txt("Added {{name}} to bill.", {{QStringLiteral("name"), name}}), 3);
+}
+
+bool PosController::editLine(int row, PosBillModel::Column column, const QVariant &value) {
+    if (row < 0 || row >= m_model->rowCount() || m_saving)
+        return false;
+    SaleLine &line = m_model->mutableLine(row);
+    const QString text = value.toString().trimmed();
+    switch (column) {
+    case PosBillModel::QuantityColumn: {
+        bool ok = false;
+        const double q = text.toDouble(&ok);
+        if (!ok || !std::isfinite(q) || q <= 0) {
+            notice(PosMessage::Level::Warning, txt("Invalid Quantity"),
+                   txt("Quantity must be a number above 0."), 4);
+            m_model->lineChanged(row); // the cell shows the kept value again
+            return false;
+        }
+        if (q == line.quantity)
+            return true;
+        line.quantity = q;
+        break;
+    }
+    case PosBillModel::DiscountColumn: {
+        bool ok = text.isEmpty();
+        const double d = text.isEmpty() ? 0.0 : text.toDouble(&ok);
+        if (!ok || !std::isfinite(d) || d < 0) {
+            notice(PosMessage::Level::Warning, txt("Invalid Discount"),
+                   txt("Discount must be a number of 0 or more."), 4);
+            m_model->lineChanged(row);
+            return false;
+        }
+        if (d == line.discount_percent)
+            return true;
+        line.discount_percent = d;
+        break;
+    }
+    case PosBillModel::PackColumn: {
+        if (!line.allowedUnitsOrDefault().contains(text, Qt::CaseInsensitive))
+            return false;
+        if (text == line.selected_unit)
+            return true;
+        line.selected_unit = text;
+        break;
+    }
+    case PosBillModel::DurationColumn: {
+        if (text.isEmpty()) {
+            line.duration_days.reset();
+            break;
+        }
+        bool ok = false;
+        const int days = text.toInt(&ok);
+        if (!ok || days <= 0)
+            return false;
+        line.duration_days = days;
+        m_model->lineChanged(row);
+        return true; // refill days do not change the price
+    }
+    default:
+        return false;
+    }
+    reprice();
+    return true;
+}
+
+void PosController::increaseQuantity(int row) {
+    if (row < 0 || row >= m_model->rowCount() || m_saving)
+        return;
+    m_model->mutableLine(row).quantity += 1;
+    reprice();
+}
+
+void PosController::decreaseQuantity(int row) {
+    if (row < 0 || row >= m_model->rowCount() || m_saving)
+        return;
+    SaleLine &line = m_model->mutableLine(row);
+    if (line.quantity <= 1)
+        return;
+    line.quantity -= 1;
+    reprice();
+}
+
+void PosController::requestDelete(int row) {
+    if (row < 0 || row >= m_model->rowCount() || m_saving)
+        return;
+    m_model->setPendingDeleteRow(row);
+    Q_EMIT deleteRequested(row);
+}
+
+int PosController::pendingDeleteRow() const {
+    return m_model->pendingDeleteRow();
+}
+
+void PosController::confirmDelete() {
+    const int row = m_model->pendingDeleteRow();
+    if (row < 0)
+        return;
+    m_model->setPendingDeleteRow(-1);
+    removeLine(row);
+}
+
+void PosController::cancelDelete() {
+    m_model->setPendingDeleteRow(-1);
+}
+
+void PosController::removeLine(int row) {
+    if (row < 0 || row >= m_model->rowCount() || m_saving)
+        return;
+    m_model->removeLine(row);
+    reprice();
+}
+
+void PosController::showAlerts(const QList<CounterAlert> &alerts) {
+    for (const CounterAlert &alert : alerts)
+        notice(levelOf(alert.severity), alert.titleText(), alert.text(),
+               alert.severity == AlertSeverity::Notice ? 3 : 5);
+}
+
+void PosController::reprice() {
+    QList<SaleLine> &lines = m_model->mutableLines();
+    if (m_mode == Mode::CompletedEdit) {
+        // A completed bill is corrected as it was sold: no policy caps, no stock limit.
+        m_baseTotals =
+            BillingCalculatorService::calculatePOSTableSubtotal(lines, m_tax.taxMode, m_tax.invoiceType);
+    } else {
+        const auto outcome =
+            counter::applyLineRules(lines, m_policies, m_tax.taxMode, m_tax.invoiceType, m_threshold);
+        m_baseTotals = outcome.summary;
+        showAlerts(outcome.alerts);
+    }
+    m_totals = m_baseTotals;
+    // A bill discount stays with the bill while its lines change: it is spread over the new totals.
+    // A refusal (the discount now exceeds the profit, or a flat discount the subtotal) is shown.
+    if (m_pendingDiscount) {
+        m_pendingDiscount->base = m_baseTotals;
+    } else if (m_discountEntry > 0) {
+        counter::BillDiscountOutcome outcome =
+            counter::applyDiscount(m_baseTotals, m_discountEntry, m_discountType, m_threshold);
+        if (outcome.state == counter::BillDiscountState::AwaitingConfirmation)
+            outcome = counter::resolveBillDiscount(outcome, true); // confirmed when it was entered
+        QList<CounterAlert> refusals;
+        for (const CounterAlert &alert : std::as_const(outcome.alerts)) {
+            if (alert.severity == AlertSeverity::Error)
+                refusals.append(alert);
+        }
+        showAlerts(refusals);
+        m_discountEntry = outcome.entry;
+        m_totals = outcome.totals;
+    }
+    m_model->linesRepriced();
+    refreshLoyaltyAfterTotals();
+    Q_EMIT totalsChanged();
+}
+
+void PosController::refreshLoyaltyAfterTotals() {
+    if (m_loyaltyPoints > 0) {
+        const auto redemption =
+            counter::applyLoyaltyRedemption(m_totals.total_amount, m_loyalty, m_loyaltyPoints);
+        m_loyaltyPoints = redemption.points;
+        m_loyaltyDiscount = redemption.discount;
+    } else {
+        m_loyaltyDiscount = 0;
+    }
+    writeTotals(m_header, m_totals, counter::toWire(m_discountType), m_model->rowCount(), m_loyaltyDiscount);
+}
+
+double PosController::amountPayable() const {
+    return m_totals.total_amount - m_loyaltyDiscount;
+}
+
+// ---- Loyalty --------------------------------------------------------------------------------------
+
+void PosController::loadLoyaltyForCustomer(qint64 customerId) {
+    if (customerId <= 0)
+        return;
+    if (m_loyaltyRequest)
+        m_loyaltyRequest->deleteLater();
+    m_loyaltyLoading = true;
+    core::ApiRequest *request = m_pos->getCustomerLoyaltySummary(customerId, m_totals.total_amount, this);
+    m_loyaltyRequest = request;
+    connect(request, &core::ApiRequest::finished, this, [this, customerId](const core::ApiResult &result) {
+        m_loyaltyLoading = false;
+        if (wire::integer(m_customer, k("id")) != customerId)
+            return; // another customer was chosen meanwhile
+        if (result.success() && result.data.isObject()) {
+            m_loyalty = counter::LoyaltySummary::fromJson(result.data.toObject());
+            m_loyaltyLoaded = true;
+            refreshLoyaltyAfterTotals();
+        }
+        Q_EMIT totalsChanged();
+        Q_EMIT customerChanged();
+    });
+}
+
+void PosController::applyLoyaltyRedemption(double points) {
+    const auto redemption = counter::applyLoyaltyRedemption(m_totals.total_amount, m_loyalty, points);
+    m_loyaltyPoints = redemption.points;
+    m_loyaltyDiscount = redemption.discount;
+    writeTotals(m_header, m_totals, counter::toWire(m_discountType), m_model->rowCount(), m_loyaltyDiscount);
+    Q_EMIT totalsChanged();
+    Q_EMIT paymentChanged();
+}
+
+void PosController::resetLoyalty() {
+    m_loyalty = counter::LoyaltySummary();
+    m_loyaltyLoaded = false;
+    m_loyaltyPoints = 0;
+    m_loyaltyDiscount = 0;
+}
+
+// ---- Checkout -------------------------------------------------------------------------------------
+
+bool PosController::openPaymentModal() {
+    if (m_saving || m_paymentOpen)
+        return false;
+    if (m_totals.total_amount <= 0) {
+        notice(PosMessage::Level::Warning, txt("Empty Bill"),
+               txt("Please add items to the bill before checking out."), 3);
+        return false;
+    }
+    if (m_paymentMode == PaymentMode::None)
+        m_paymentMode = PaymentMode::Cash;
+    m_header.insert(k("payment_mode"), toWire(m_paymentMode));
+    const qint64 customer = wire::integer(m_customer, k("id"));
+    if (customer > 0)
+        loadLoyaltyForCustomer(customer);
+    m_paymentOpen = true;
+    Q_EMIT paymentChanged();
+    Q_EMIT paymentDialogRequested();
+    return true;
+}
+
+void PosController::closePaymentModal() {
+    if (!m_paymentOpen)
+        return;
+    m_paymentOpen = false;
+    Q_EMIT paymentDialogClosed();
+}
+
+void PosController::selectPaymentMethod(PaymentMode mode) {
+    m_paymentMode = mode;
+    m_header.insert(k("payment_mode"), toWire(mode));
+    if (mode != PaymentMode::Cash)
+        m_cashReceived = 0;
+    Q_EMIT paymentChanged();
+}
+
+void PosController::setCashReceived(double amount) {
+    m_cashReceived = std::isfinite(amount) ? std::max(0.0, amount) : 0.0;
+    Q_EMIT paymentChanged();
+}
+
+double PosController::balance() const {
+    if (m_paymentMode != PaymentMode::Cash)
+        return 0;
+    return core::r2(m_cashReceived - amountPayable());
+}
+
+QList<double> PosController::quickCash() const {
+    return quickCashSuggestions(amountPayable());
+}
+
+void PosController::takeQuickCash(int index) {
+    if (m_paymentMode != PaymentMode::Cash)
+        return;
+    const QList<double> amounts = quickCash();
+    if (index < 0 || index >= amounts.size())
+        return;
+    setCashReceived(amounts.at(index));
+    processPayment();
+}
+
+void PosController::processPayment() {
+    if (m_saving)
+        return;
+    switch (checkPayment(m_paymentMode, m_cashReceived, amountPayable())) {
+    case PaymentCheck::MethodRequired:
+        notice(PosMessage::Level::Warning, txt("Payment Method Required"),
+               txt("Please select a payment method."), 3);
+        return;
+    case PaymentCheck::InsufficientCash:
+        notice(PosMessage::Level::Error, txt("Insufficient Cash"),
+               txt("Amount received is less than the bill amount."), 3);
+        return;
+    case PaymentCheck::Ok:
+        break;
+    }
+    closePaymentModal();
+    completeSale(SaveKind::Completed);
+}
+
+void PosController::expressCheckout() {
+    if (m_saving || m_totals.total_amount <= 0 || !hasActiveBill())
+        return;
+    closePaymentModal();
+    m_paymentMode = PaymentMode::Cash;
+    m_cashReceived = amountPayable();
+    Q_EMIT paymentChanged();
+    completeSale(SaveKind::Express);
+}
+
+void PosController::completeSale(SaveKind kind) {
+    const double payable = amountPayable();
+    save(kind,
+         QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("completed")},
+                     {QStringLiteral("payment_status"), QStringLiteral("completed")},
+                     {QStringLiteral("payment_mode"), toWire(m_paymentMode)},
+                     {QStringLiteral("amount_paid"), amountPaid(m_paymentMode, m_cashReceived, payable)},
+                     {QStringLiteral("amount_due"), 0},
+                     {QStringLiteral("payment_reference"), QString()}});
+}
+
+// ---- Bill lifecycle -------------------------------------------------------------------------------
+
+bool PosController::hasActiveBill() const {
+    if (m_pendingSaved)
+        return false;
+    const QString status = m_header.value(k("invoice_status")).toString().toLower();
+    if (status == QLatin1String("completed") || status == QLatin1String("cancelled") ||
+        status == QLatin1String("hold"))
+        return false;
+    for (const SaleLine &line : m_model->lines()) {
+        if (line.product_id != 0)
+            return true;
+    }
+    return false;
+}
+
+void PosController::resetBill() {
+    m_model->replaceLines({});
+    m_search->clear();
+    m_mode = Mode::Create;
+    m_pendingSaved = false;
+    m_awaitingNewBill = false;
+    m_uncertainCreate = false;
+    m_saleId = 0;
+    m_totals = PaymentSummary();
+    m_baseTotals = PaymentSummary();
+    m_discountEntry = 0;
+    m_discountType = counter::BillDiscountType::Flat;
+    m_pendingDiscount.reset();
+    m_answers.remove(QStringLiteral("additional-discount"));
+    resetLoyalty();
+    m_customer = {};
+    m_doctor = {};
+    m_paymentMode = PaymentMode::None;
+    m_cashReceived = 0;
+    m_prescriptionId.reset();
+    m_tax.invoiceType = InvoiceType::Gst;
+    m_tax.taxMode = counter::updateTaxModeFromGstins(m_tax.determination,
+                                                     m_business.value(k("tax_id")).toString(), QString());
+    const QJsonObject user = m_auth->getUser();
+    m_header = newBillHeader(todayIso(), wire::integer(user, k("id")), m_cashier, m_random);
+    m_invoiceNoText = QStringLiteral("INV-000000");
+    m_tokenText = QStringLiteral("000000");
+    m_statusText = QStringLiteral("Pending");
+    m_paymentText = QStringLiteral("Unpaid");
+    Q_EMIT billReset();
+    Q_EMIT headerChanged();
+    Q_EMIT totalsChanged();
+    Q_EMIT customerChanged();
+    Q_EMIT doctorChanged();
+    Q_EMIT paymentChanged();
+}
+
+void PosController::askUnsavedBill(std::function<void(const QString &choice)> chosen) {
+    ask(QStringLiteral("unsaved-bill"), PosMessage::Level::Warning, txt("Unsaved Bill Detected"),
+        txt("You are currently working on an active bill. What would you like to do before proceeding?"),
+        {{txt("Stay on Bill"), QStringLiteral("stay"), false, QStringLiteral("Esc")},
+         {txt("Cancel Bill"), QStringLiteral("cancel"), false, QStringLiteral("Del")},
+         {txt("Move to Pending"), QStringLiteral("pending"), true, QStringLiteral("Enter")}},
+        [chosen = std::move(chosen)](const QString &action) {
+            chosen(action == QLatin1String("close") ? QStringLiteral("stay") : action);
+        });
+}
+
+void PosController::createNewBill(bool force) {
+    if (force || !hasActiveBill()) {
+        resetBill();
+        return;
+    }
+    askUnsavedBill([this](const QString &choice) {
+        if (choice == QLatin1String("cancel"))
+            save(SaveKind::Cancel,
+                 QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}});
+        else if (choice == QLatin1String("pending"))
+            saveAsPending();
+    });
+}
+
+void PosController::saveAsPending() {
+    if (m_saving)
+        return;
+    if (m_totals.total_amount <= 0) {
+        notice(PosMessage::Level::Warning, txt("Empty Bill"),
+               txt("Please add items to the bill before saving."), 3);
+        return;
+    }
+    closePaymentModal();
+    save(SaveKind::Pending, QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("pending")},
+                                        {QStringLiteral("payment_status"), QStringLiteral("pending")}});
+}
+
+void PosController::confirmLeave(std::function<void(bool leave)> decided) {
+    if (!hasActiveBill()) {
+        decided(true);
+        return;
+    }
+    askUnsavedBill([this, decided = std::move(decided)](const QString &choice) {
+        if (choice == QLatin1String("cancel")) {
+            m_leaving = true;
+            save(SaveKind::Cancel,
+                 QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}},
+                 [this, decided](bool saved) {
+                     m_leaving = false;
+                     decided(saved);
+                 });
+        } else if (choice == QLatin1String("pending")) {
+            saveAsPending();
+            decided(false); // the cashier stays with a fresh bill once it is saved
+        } else {
+            decided(false);
+        }
+    });
+}
+
+void PosController::confirmClose(std::function<void(bool leave)> decided) {
+    if (!hasActiveBill()) {
+        decided(true);
+        return;
+    }
+    ask(QStringLiteral("close-window"), PosMessage::Level::Warning, txt("Unsaved Bill Detected"),
+        txt("You have an active bill. Are you sure you want to leave?"),
+        {{txt("Stay on Bill"), QStringLiteral("stay"), false, QStringLiteral("Esc")},
+         {txt("Leave"), QStringLiteral("leave"), true, QStringLiteral("Enter")}},
+        [decided = std::move(decided)](const QString &action) { decided(action == QLatin1String("leave")); });
+}
+
+// ---- Saving ---------------------------------------------------------------------------------------
+
+SaleContext PosController::saleContext() const {
+    SaleContext c;
+    c.companyId = companyId();
+    c.terminalId = terminalId();
+    c.shiftSessionId = m_auth->getShiftSessionId();
+    c.employeeId = m_auth->getEmployeeId();
+    c.clinicPrescriptionId = m_prescriptionId;
+    return c;
+}
+
+void PosController::setSaving(bool saving) {
+    if (saving == m_saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged(saving);
+    if (!saving && !m_deferred.isEmpty()) {
+        // Scans and picks that arrived while the bill was being saved go onto the bill now.
+        const auto deferred = std::exchange(m_deferred, {});
+        for (const auto &run : deferred)
+            run();
+    }
+}
+
+void PosController::save(SaveKind kind, const QJsonObject &changes, std::function<void(bool)> after) {
+    if (m_saving)
+        return; // one save at a time: a second key press never sends the bill twice
+    if (m_model->rowCount() == 0) {
+        if (after)
+            after(false);
+        return;
+    }
+    const QJsonObject before = m_header;
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        m_header.insert(it.key(), it.value());
+    if (m_saleId == 0 && m_uncertainCreate)
+        reconcileThenSave(kind, before, std::move(after));
+    else
+        sendSave(kind, before, std::move(after));
+}
+
+// The last create got no answer: the server may have saved it. Look for this bill (its token) among
+// the counter's recent bills before sending it again; found, it is updated instead of created twice.
+void PosController::reconcileThenSave(SaveKind kind, const QJsonObject &before,
+                                      std::function<void(bool)> after) {
+    setSaving(true);
+    const QString token = m_header.value(k("token_number")).toString();
+    QVariantMap filters{{QStringLiteral("terminal_id"), terminalId()}};
+    core::ApiRequest *request = m_pos->paginateSales(1, 25, QString(), filters, this);
+    m_saveRequest = request;
+    m_saveHandler = [this, kind, before, after, token](const core::ApiResult &result) {
+        m_saveRequest = nullptr;
+        m_saveDeadline.stop();
+        if (!result.success()) {
+            setSaving(false);
+            m_header = before;
+            ask(QStringLiteral("save-failed"), PosMessage::Level::Error, txt("POS Creation Failed"),
+                saveFailureText(result, txt("Failed to create POS entry.")),
+                {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, {});
+            if (after)
+                after(false);
+            return;
+        }
+        for (const QJsonValue &v : result.list()) {
+            const QJsonObject row = v.toObject();
+            if (!token.isEmpty() && row.value(k("token_number")).toString() == token) {
+                m_saleId = wire::integer(row, k("id"));
+                qCInfo(lcPos) << "bill found on the server after a lost answer; updating it";
+                break;
+            }
+        }
+        m_uncertainCreate = false;
+        setSaving(false);
+        sendSave(kind, before, after);
+    };
+    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        if (auto handler = std::exchange(m_saveHandler, {}))
+            handler(result);
+    });
+    m_saveDeadline.start();
+}
+
+void PosController::sendSave(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after) {
+    const bool creating = m_saleId == 0;
+    const QJsonObject payload = buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
+                                                 LoyaltyOnBill{m_loyaltyPoints, m_loyaltyDiscount}, creating);
+    setSaving(true);
+    core::ApiRequest *request =
+        creating ? m_pos->createPosEntry(payload, this) : m_pos->updatePosEntry(m_saleId, payload, this);
+    m_saveRequest = request;
+    m_saveHandler = [this, kind, creating, before, after](const core::ApiResult &result) {
+        onSaveFinished(result, kind, creating, before, after);
+    };
+    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        if (auto handler = std::exchange(m_saveHandler, {}))
+            handler(result);
+    });
+    m_saveDeadline.start();
+}
+
+void PosController::abandonSave() {
+    if (!m_saveRequest && !m_saveHandler)
+        return;
+    if (m_saveRequest) {
+        m_saveRequest->abort();
+        m_saveRequest->deleteLater();
+        m_saveRequest = nullptr;
+    }
+    core::ApiResult timedOut;
+    timedOut.transportError = QStringLiteral("The server did not answer in time.");
+    if (auto handler = std::exchange(m_saveHandler, {}))
+        handler(timedOut);
+}
+
+void PosController::onSaveFinished(const core::ApiResult &result, SaveKind kind, bool creating,
+                                   const QJsonObject &before, std::function<void(bool)> after) {
+    m_saveRequest = nullptr;
+    m_saveDeadline.stop();
+    const QJsonObject sale = result.data.toObject();
+    if (!result.success() || sale.isEmpty()) {
+        // The bill stays exactly as it was before the attempt.
+        m_header = before;
+        if (creating && (result.status == 0 || result.status >= 500))
+            m_uncertainCreate = true;
+        const QString title = creating ? txt("POS Creation Failed") : txt("POS Update Failed");
+        const QString fallback =
+            creating ? txt("Failed to create POS entry.") : txt("Failed to update POS entry.");
+        setSaving(false);
+        ask(QStringLiteral("save-failed"), PosMessage::Level::Error, title, saveFailureText(result, fallback),
+            {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, {});
+        if (after)
+            after(false);
+        return;
+    }
+    m_uncertainCreate = false;
+    m_saleId = wire::integer(sale, k("id"));
+    for (const char *key : {"invoice_no", "token_number", "invoice_status", "payment_status"}) {
+        if (sale.contains(k(key)))
+            m_header.insert(k(key), sale.value(k(key)));
+    }
+    setDisplayedStatus(sale);
+    m_mode = Mode::Edit;
+    m_idle->reset();
+    Q_EMIT headerChanged();
+    showOutcome(sale, kind);
+    setSaving(false);
+    if (after)
+        after(true);
+}
+
+void PosController::setDisplayedStatus(const QJsonObject &sale) {
+    const auto shown = [&sale](const char *key) {
+        const QString value = wire::text(sale, k(key));
+        return value.isEmpty() ? kNotAvailable : value;
+    };
+    m_invoiceNoText = shown("invoice_no");
+    m_tokenText = shown("token_number");
+    m_statusText = statusCaption(wire::text(sale, k("invoice_status")));
+    m_paymentText = statusCaption(wire::text(sale, k("payment_status")));
+}
+
+void PosController::showOutcome(const QJsonObject &sale, SaveKind kind) {
+    const QString status = sale.value(k("invoice_status")).toString().toLower();
+    const QString payment = sale.value(k("payment_status")).toString().toLower();
+    const QString invoice = sale.value(k("invoice_no")).toString();
+    const auto newBillAfter = [this](const QString &) { createNewBill(true); };
+
+    if (status == QLatin1String("completed") && payment == QLatin1String("completed")) {
+        m_awaitingNewBill = true;
+        PosPrintRequest print;
+        print.sale = sale;
+        print.lines = m_model->lines();
+        print.totals = m_totals;
+        print.invoiceType = toWire(m_tax.invoiceType);
+        print.taxMode = toWire(m_tax.taxMode);
+        print.customer = m_customer;
+        print.doctor = m_doctor;
+        print.autoPrint = kind == SaveKind::Express;
+        const qint64 customer = wire::integer(m_customer, k("id"));
+        if (customer > 0)
+            loadLoyaltyForCustomer(customer);
+        if (m_prescriptionId) {
+            core::ApiRequest *dispensed = m_pos->markPrescriptionDispensed(*m_prescriptionId, this);
+            connect(dispensed, &core::ApiRequest::finished, this, [](const core::ApiResult &result) {
+                if (!result.success())
+                    qCInfo(lcPos) << "prescription could not be marked dispensed, status" << result.status;
+            });
+            m_prescriptionId.reset();
+        }
+        ask(QStringLiteral("sale-completed"), PosMessage::Level::Success, txt("Sale Completed"),
+            txt("Sale #{{invoice}} has been recorded successfully. Would you like to print the invoice?",
+                {{QStringLiteral("invoice"), invoice}}),
+            {{txt("Print Invoice"), QStringLiteral("print"), true, QStringLiteral("Enter")},
+             {txt("Done (New Bill)"), QStringLiteral("done"), false, QStringLiteral("Esc")}},
+            [this, print](const QString &action) {
+                if (action == QLatin1String("print"))
+                    Q_EMIT printRequested(print); // the print side starts the next bill when done
+                else
+                    createNewBill(true);
+            });
+        return;
+    }
+    if (status == QLatin1String("pending") && payment == QLatin1String("pending")) {
+        m_pendingSaved = true;
+        m_awaitingNewBill = true;
+        ask(QStringLiteral("pending-saved"), PosMessage::Level::Success, txt("Bill Saved as Pending"),
+            txt("Bill #{{invoice}} has been saved. You can resume it later from Pending Bills (F7).",
+                {{QStringLiteral("invoice"), invoice}}),
+            {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, newBillAfter);
+        return;
+    }
+    if (status == QLatin1String("hold")) {
+        m_awaitingNewBill = true;
+        ask(QStringLiteral("on-hold"), PosMessage::Level::Info, txt("POS On Hold"),
+            txt("Your POS entry is on hold. You can resume it later."),
+            {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, newBillAfter);
+        return;
+    }
+    if (status == QLatin1String("cancelled")) {
+        m_awaitingNewBill = true;
+        if (m_leaving)
+            return; // the screen is being left; nothing to show
+        ask(QStringLiteral("cancelled"), PosMessage::Level::Info, txt("POS Cancelled"),
+            txt("Your POS entry has been cancelled."),
+            {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, newBillAfter);
+        return;
+    }
+    ask(QStringLiteral("updated"), PosMessage::Level::Info,
+        txt("POS Updated with status: {{bill}}, Payment Status: {{payment}}",
+            {{QStringLiteral("bill"), status}, {QStringLiteral("payment"), payment}}),
+        txt("Your POS entry has been updated."),
+        {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, {});
+}
+
+// ---- Bill list ------------------------------------------------------------------------------------
+
+core::ApiRequest *PosController::fetchBills(int page, int perPage, const QString &search,
+                                            const QVariantMap &filters, QObject *owner) {
+    return m_pos->paginateSales(page, perPage, search, filters, owner);
+}
+
+void PosController::loadBill(const QJsonObject &row) {
+    const qint64 id = wire::integer(row, k("id"));
+    if (id == 0)
+        return;
+    if (hasActiveBill() && id != m_saleId) {
+        askUnsavedBill([this, row](const QString &choice) {
+            if (choice == QLatin1String("cancel")) {
+                save(SaveKind::Cancel,
+                     QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}},
+                     [this, row](bool saved) {
+                         if (saved) {
+                             m_answers.remove(QStringLiteral("cancelled"));
+                             m_awaitingNewBill = false;
+                             loadBill(row);
+                         }
+                     });
+            }
+        });
+        return;
+    }
+    resetBill();
+    const QString status = row.value(k("invoice_status")).toString();
+    m_mode = isCompleted(status) ? Mode::CompletedEdit : Mode::Edit;
+    m_saleId = id;
+    const QStringList headerKeys = m_header.keys();
+    for (const QString &key : headerKeys) {
+        if (row.contains(key) && !row.value(key).isNull())
+            m_header.insert(key, row.value(key));
+    }
+    m_header.insert(k("invoice_status"), status);
+    if (const auto prescription = wire::optInteger(row, k("clinic_prescription_id"));
+        prescription && *prescription > 0)
+        m_prescriptionId = prescription;
+    m_discountEntry = wire::number(row, k("discount"));
+    m_discountType = counter::BillDiscountType::Flat;
+    m_tax.invoiceType = invoiceTypeFromWire(row.value(k("invoice_type")).toString());
+    setDisplayedStatus(row);
+    const QJsonArray items = row.value(k("items")).toArray();
+    if (!items.isEmpty()) {
+        m_model->replaceLines(linesFromSavedItems(items));
+        reprice();
+    }
+    Q_EMIT headerChanged();
+
+    core::ApiRequest *request = m_pos->getPosEntryById(id, this);
+    connect(request, &core::ApiRequest::finished, this, [this, id](const core::ApiResult &result) {
+        if (m_saleId != id)
+            return;
+        const QJsonObject full = result.data.toObject();
+        if (!result.success() || full.isEmpty()) {
+            qCInfo(lcPos) << "saved bill could not be read, status" << result.status;
+            return;
+        }
+        QJsonObject customer = full.value(k("customer")).toObject();
+        if (customer.isEmpty() && wire::integer(full, k("customer_id")) > 0)
+            customer = QJsonObject{{QStringLiteral("id"), full.value(k("customer_id"))},
+                                   {QStringLiteral("name"), full.value(k("customer_name"))},
+                                   {QStringLiteral("phone"), full.value(k("customer_phone"))},
+                                   {QStringLiteral("tax_id"), full.value(k("customer_gst"))}};
+        m_customer = customer;
+        QJsonObject doctor = full.value(k("doctor")).toObject();
+        if (doctor.isEmpty() && wire::integer(full, k("doctor_id")) > 0)
+            doctor = QJsonObject{{QStringLiteral("id"), full.value(k("doctor_id"))},
+                                 {QStringLiteral("name"), full.value(k("doctor_name"))},
+                                 {QStringLiteral("specialization"), full.value(k("doctor_specialization"))}};
+        m_doctor = doctor;
+        m_model->replaceLines(linesFromSavedItems(full.value(k("items")).toArray()));
+        const QString customerGstin = !m_customer.value(k("tax_id")).toString().isEmpty()
+                                          ? m_customer.value(k("tax_id")).toString()
+                                          : full.value(k("customer_gst")).toString();
+        m_tax =
+            counter::rederiveTaxMode(m_tax, m_business.value(k("tax_id")).toString(), customerGstin).settings;
+        reprice();
+        Q_EMIT customerChanged();
+        Q_EMIT doctorChanged();
+        Q_EMIT headerChanged();
+    });
+}
+
+void PosController::resolvePendingBill(const QJsonObject &sale) {
+    const qint64 id = wire::integer(sale, k("id"));
+    if (id == 0)
+        return;
+    QString customer = sale.value(k("customer_name")).toString();
+    if (customer.isEmpty())
+        customer = txt("Customer");
+    ask(QStringLiteral("resolve-pending"), PosMessage::Level::Warning, txt("Resolve Pending Bill"),
+        txt("Invoice {{invoice_no}} for {{customer}} is pending. What do you want to do?",
+            {{QStringLiteral("invoice_no"), sale.value(k("invoice_no")).toString()},
+             {QStringLiteral("customer"), customer}}),
+        {{txt("Complete (No Stock Change)"), QStringLiteral("complete"), true, QStringLiteral("1")},
+         {txt("Cancel & Restock"), QStringLiteral("cancel"), false, QStringLiteral("2")},
+         {txt("Close"), QStringLiteral("close"), false, QStringLiteral("Esc")}},
+        [this, id](const QString &action) {
+            if (action == QLatin1String("complete") || action == QLatin1String("cancel"))
+                Q_EMIT leaveRequested(QStringLiteral("/dashboard/sales/all?sale_id=") + QString::number(id));
+        });
+}
+
+} // namespace velmo::sales

@@ -1,0 +1,344 @@
+#pragma once
+
+#include "sales/billingtypes.h"
+#include "sales/checkout.h"
+#include "sales/counterrules.h"
+#include "sales/discountpolicy.h"
+#include "sales/paymentsummary.h"
+#include "sales/posbillmodel.h"
+#include "sales/posmessage.h"
+#include "sales/salepayload.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+namespace velmo::core {
+class ApiRequest;
+class AuthService;
+class Clock;
+struct ApiResult;
+} // namespace velmo::core
+
+namespace velmo::sales {
+
+class CounterSearchSource;
+class IntervalReminder;
+class PosService;
+class SearchZoneModel;
+
+// What the printing side needs to print a saved bill.
+struct PosPrintRequest {
+    QJsonObject sale; // the saved sale as the server answered it
+    QList<SaleLine> lines;
+    PaymentSummary totals;
+    QString invoiceType;
+    QString taxMode;
+    QJsonObject customer;
+    QJsonObject doctor;
+    bool autoPrint = false; // express checkout: print at once, then start the next bill
+};
+
+// The counter's brain (`app-pos` without its pixels): it owns the bill model, the search results,
+// the header values of the bill, the payment state and every request; the billing view only shows
+// what this says and reports what the cashier did. Every rule runs here so it is tested without a
+// window.
+//
+// Invariants: one save request at a time (a second F12, F6 or Shift+F12 while one is running is
+// ignored); a failed save leaves the bill exactly as it was; a new bill whose first save got no
+// answer is looked up on the server before it is sent again, so a lost answer never makes two sales.
+class PosController : public QObject {
+    Q_OBJECT
+public:
+    using Random = std::function<quint32()>;
+
+    enum class Mode { Create, Edit, CompletedEdit };
+    enum class Opening { Idle, Running, AwaitingShift, Ready, Failed };
+    enum class SaveKind { Pending, Completed, Express, Cancel };
+
+    static constexpr qint64 IdleReminderMs = 3'600'000;
+    static constexpr int IdleCheckMs = 60'000;
+    static constexpr qint64 PendingReminderMs = 2 * 3'600'000;
+    static constexpr int PendingCheckMs = 60'000;
+    static constexpr int DefaultSaveDeadlineMs = 30'000;
+    static inline const QString HeaderPinnedKey = QStringLiteral("velmo_pos_header_pinned");
+
+    PosController(PosService *pos, core::AuthService *auth, const core::Clock *clock,
+                  QObject *parent = nullptr);
+    ~PosController() override;
+
+    void setRandom(Random random) { m_random = std::move(random); }
+    void setLocalSearch(CounterSearchSource *source);
+    void setSaveDeadline(int ms);
+
+    PosService *service() const { return m_pos; }
+    PosBillModel *model() const { return m_model; }
+    SearchZoneModel *searchZone() const { return m_search; }
+    IntervalReminder *idleReminder() const { return m_idle; }
+    IntervalReminder *pendingReminder() const { return m_pendingReminder; }
+
+    // ---- Opening the counter -----------------------------------------------------------------
+    void open();
+    Opening openingState() const { return m_opening; }
+    void submitShiftStart(double openingCash);
+    void cancelShiftStart();
+    void requestEndShift();
+    void submitEndShift(double closingCash, const QString &status);
+    void cancelEndShift();
+
+    QString cashierName() const { return m_cashier; }
+    QDateTime loginTime() const { return m_loginTime; }
+    QJsonObject shift() const;
+    QString counterName() const;
+    qint64 companyId() const;
+    qint64 terminalId() const;
+    bool headerPinned() const;
+    void toggleHeaderPinned();
+
+    // ---- The bill ------------------------------------------------------------------------------
+    Mode mode() const { return m_mode; }
+    QString invoiceNoText() const { return m_invoiceNoText; }
+    QString tokenText() const { return m_tokenText; }
+    QString statusText() const { return m_statusText; }
+    QString paymentStatusText() const { return m_paymentText; }
+    const QJsonObject &header() const { return m_header; }
+    const PaymentSummary &totals() const { return m_totals; }
+    const QList<SaleLine> &lines() const;
+    qint64 saleId() const { return m_saleId; }
+    bool hasActiveBill() const;
+    bool isSaving() const { return m_saving; }
+    // Total less the loyalty discount: what the customer pays.
+    double amountPayable() const;
+    double highDiscountThreshold() const { return m_threshold; }
+    QList<DiscountPolicy> policies() const { return m_policies; }
+    void setPolicies(const QList<DiscountPolicy> &policies) { m_policies = policies; }
+
+    counter::BillTaxSettings taxSettings() const { return m_tax; }
+    void toggleInvoiceType();
+    void setTaxDetermination(TaxDetermination mode);
+
+    double billDiscountEntry() const { return m_discountEntry; }
+    counter::BillDiscountType billDiscountType() const { return m_discountType; }
+    void setBillDiscount(double entry);
+    void toggleBillDiscountType();
+
+    QJsonObject customer() const { return m_customer; }
+    QJsonObject doctor() const { return m_doctor; }
+    void chooseCustomer(const QJsonObject &customer);
+    void chooseDoctor(const QJsonObject &doctor);
+    QList<QJsonObject> knownCustomers() const { return m_customers; }
+    QList<QJsonObject> knownDoctors() const { return m_doctors; }
+    // Quick creation from the pickers; the new record is chosen when the server takes it.
+    core::ApiRequest *createCustomer(const QJsonObject &values, QObject *owner);
+    core::ApiRequest *createDoctor(const QJsonObject &values, QObject *owner);
+    core::ApiRequest *fetchCustomers(int page, const QString &search, QObject *owner);
+    core::ApiRequest *fetchDoctors(int page, const QString &search, QObject *owner);
+
+    // A prescription file chosen at the counter: only its name travels with the bill.
+    void attachPrescriptionFile(const QString &fileName);
+    QString prescriptionFile() const;
+
+    bool refillMode() const { return m_refill; }
+    void toggleRefillMode();
+
+    // ---- Lines -----------------------------------------------------------------------------------
+    // From the search box, with the entry row's quantity and discount: the same batch adds the
+    // quantity to its row; a new one goes on top.
+    void addBatchFromSearch(const QJsonObject &batch, double quantity = 1, double discount = 0);
+    // From a dialog, a prescription, a combo or an order: with a stock check; new lines at the end.
+    void addBatchToBill(const QJsonObject &batch, double quantity);
+    void scanBarcode(const QString &code);
+    // An edit of the Pack, Qty, Disc or Duration cell; false when refused (the cell keeps its value).
+    bool editLine(int row, PosBillModel::Column column, const QVariant &value);
+    void increaseQuantity(int row);
+    void decreaseQuantity(int row);
+    void requestDelete(int row);
+    void confirmDelete();
+    void cancelDelete();
+    int pendingDeleteRow() const;
+    void removeLine(int row);
+
+    // ---- Bill lifecycle ------------------------------------------------------------------------
+    void createNewBill(bool force = false);
+    void saveAsPending();
+    // The leave guard: asks "Unsaved Bill Detected" when a bill is active.
+    void confirmLeave(std::function<void(bool leave)> decided);
+    void confirmClose(std::function<void(bool leave)> decided);
+    // Gives up waiting for the running save (its deadline passed); the bill stays as it was.
+    void abandonSave();
+
+    // ---- Checkout ----------------------------------------------------------------------------------
+    bool openPaymentModal();
+    void closePaymentModal();
+    bool isPaymentOpen() const { return m_paymentOpen; }
+    PaymentMode paymentMode() const { return m_paymentMode; }
+    void selectPaymentMethod(PaymentMode mode);
+    void setCashReceived(double amount);
+    double cashReceived() const { return m_cashReceived; }
+    double balance() const;
+    QList<double> quickCash() const;
+    // Ctrl+1..5: that amount as the cash received, and the sale completed at once.
+    void takeQuickCash(int index);
+    void processPayment();
+    void expressCheckout();
+
+    const counter::LoyaltySummary &loyalty() const { return m_loyalty; }
+    bool hasLoyalty() const { return m_loyaltyLoaded; }
+    bool isLoyaltyLoading() const { return m_loyaltyLoading; }
+    double loyaltyPoints() const { return m_loyaltyPoints; }
+    double loyaltyDiscount() const { return m_loyaltyDiscount; }
+    void applyLoyaltyRedemption(double points);
+    void loadLoyaltyForCustomer(qint64 customerId);
+    void resetLoyalty();
+
+    // ---- Bill list and reminders -------------------------------------------------------------------
+    core::ApiRequest *fetchBills(int page, int perPage, const QString &search, const QVariantMap &filters,
+                                 QObject *owner);
+    void loadBill(const QJsonObject &row);
+    void resolvePendingBill(const QJsonObject &sale);
+
+    // ---- Messages ------------------------------------------------------------------------------------
+    // The cashier's answer to a box; "close" when it was dismissed.
+    void answer(const QString &id, const QString &action);
+    bool isAwaitingAnswer(const QString &id) const { return m_answers.contains(id); }
+
+Q_SIGNALS:
+    void message(const velmo::sales::PosMessage &message);
+    void headerChanged();
+    void totalsChanged();
+    void customerChanged();
+    void doctorChanged();
+    void paymentChanged();
+    void paymentDialogRequested();
+    void paymentDialogClosed();
+    void shiftStartRequested(const QJsonObject &form);
+    void endShiftRequested(const QJsonObject &form);
+    void openingFinished();
+    void leaveRequested(const QString &route);
+    void savingChanged(bool saving);
+    void lineAdded(int row);
+    void billReset();
+    void refillModeChanged(bool on);
+    void deleteRequested(int row);
+    void printRequested(const velmo::sales::PosPrintRequest &request);
+    void pendingBillsDue(const QList<QJsonObject> &sales);
+    void idleReminderDue();
+
+private:
+    using Answer = std::function<void(const QString &action)>;
+
+    // opening
+    void failOpening(const QString &title, const QString &text);
+    void validateContext();
+    void checkBusinessAndCounter();
+    void checkShift();
+    void openCounterSession();
+    void loadScreenData();
+    void finishOpening();
+    void finishShiftAndLogout();
+    QJsonObject newShiftForm() const;
+
+    // lines
+    SaleLine lineFromBatch(const QJsonObject &batch) const;
+    bool hasMissingPricing(const QJsonObject &batch) const;
+    void insertNewLine(int row, SaleLine line);
+    void addScanned(const QJsonObject &batch);
+    void scanNotFound(const QString &code);
+    void reprice();
+    void showAlerts(const QList<CounterAlert> &alerts);
+    void refreshLoyaltyAfterTotals();
+
+    // saving
+    SaleContext saleContext() const;
+    void save(SaveKind kind, const QJsonObject &changes, std::function<void(bool saved)> after = {});
+    void reconcileThenSave(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after);
+    void sendSave(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after);
+    void onSaveFinished(const core::ApiResult &result, SaveKind kind, bool creating,
+                        const QJsonObject &before, std::function<void(bool)> after);
+    void showOutcome(const QJsonObject &sale, SaveKind kind);
+    void askUnsavedBill(std::function<void(const QString &choice)> chosen);
+    void resetBill();
+    void setDisplayedStatus(const QJsonObject &sale);
+    void completeSale(SaveKind kind);
+
+    // messages
+    void notice(PosMessage::Level level, const QString &title, const QString &text, int seconds = 3);
+    void ask(const QString &id, PosMessage::Level level, const QString &title, const QString &text,
+             const QList<PosMessage::Button> &buttons, Answer answer);
+
+    QString todayIso() const;
+    void setSaving(bool saving);
+
+    PosService *m_pos;
+    core::AuthService *m_auth;
+    const core::Clock *m_clock;
+    Random m_random;
+    PosBillModel *m_model;
+    SearchZoneModel *m_search;
+    CounterSearchSource *m_local = nullptr;
+    IntervalReminder *m_idle;
+    IntervalReminder *m_pendingReminder;
+    QTimer m_saveDeadline;
+
+    Opening m_opening = Opening::Idle;
+    QString m_cashier;
+    QDateTime m_loginTime;
+    QJsonObject m_business;
+    double m_threshold = counter::DefaultHighDiscountThreshold;
+    QList<DiscountPolicy> m_policies;
+    QList<QJsonObject> m_customers;
+    QList<QJsonObject> m_doctors;
+    int m_pendingPrescriptions = 0;
+
+    Mode m_mode = Mode::Create;
+    bool m_pendingSaved = false;
+    qint64 m_saleId = 0;
+    QJsonObject m_header;
+    QString m_invoiceNoText;
+    QString m_tokenText;
+    QString m_statusText;
+    QString m_paymentText;
+    PaymentSummary m_totals;
+    PaymentSummary m_baseTotals;
+    counter::BillTaxSettings m_tax;
+    double m_discountEntry = 0;
+    counter::BillDiscountType m_discountType = counter::BillDiscountType::Flat;
+    std::optional<counter::BillDiscountOutcome> m_pendingDiscount;
+    QJsonObject m_customer;
+    QJsonObject m_doctor;
+    bool m_refill = false;
+    std::optional<qint64> m_prescriptionId;
+
+    bool m_paymentOpen = false;
+    PaymentMode m_paymentMode = PaymentMode::None;
+    double m_cashReceived = 0;
+    counter::LoyaltySummary m_loyalty;
+    bool m_loyaltyLoaded = false;
+    bool m_loyaltyLoading = false;
+    double m_loyaltyPoints = 0;
+    double m_loyaltyDiscount = 0;
+    QPointer<core::ApiRequest> m_loyaltyRequest;
+
+    bool m_saving = false;
+    QPointer<core::ApiRequest> m_saveRequest;
+    std::function<void(const core::ApiResult &)> m_saveHandler;
+    // A new bill whose create request got no answer: it may exist on the server under its token.
+    bool m_uncertainCreate = false;
+    // The bill was saved and its outcome is on screen: the next line starts a new bill.
+    bool m_awaitingNewBill = false;
+    bool m_leaving = false;
+    // Lines that arrived while a save was running, added once it is over.
+    QList<std::function<void()>> m_deferred;
+    QJsonObject m_endShiftRecord;
+
+    QHash<QString, Answer> m_answers;
+};
+
+} // namespace velmo::sales
+
+Q_DECLARE_METATYPE(velmo::sales::PosPrintRequest)
