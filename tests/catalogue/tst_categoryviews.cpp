@@ -165,6 +165,8 @@ private Q_SLOTS:
         QTest::keyClicks(nameBox, QStringLiteral("Cough & Cold  Syrups"));
         QCOMPARE(form->model()->value(QStringLiteral("slug")).toString(),
                  QStringLiteral("cough-cold-syrups"));
+        QCOMPARE(qobject_cast<QLineEdit *>(form->control(QStringLiteral("slug")))->text(),
+                 QStringLiteral("cough-cold-syrups"));
         QTest::keyClick(nameBox, Qt::Key_Return);
         QTest::keyClicks(qobject_cast<QLineEdit *>(form->control(QStringLiteral("gst_percent"))),
                          QStringLiteral("12"));
