@@ -406,7 +406,8 @@ private Q_SLOTS:
         QVERIFY(error.contains(QStringLiteral("invoice.pdf")));
     }
 
-    // Writes PNGs of every format and variant when asked (a person looks at them; not committed).
+    // Writes PNGs and PDFs of every format and variant when asked (a person looks at them; they are
+    // not committed).
     void renderPngs() {
         const QString dirPath = qEnvironmentVariable("VELMO_INVOICE_PNG_DIR");
         if (dirPath.isEmpty())
@@ -423,6 +424,9 @@ private Q_SLOTS:
                 auto layout =
                     createInvoiceLayout(format, sampleBill(format == PrintFormat::Thermal ? 6 : count, gst),
                                         options(variant, gst));
+                QVERIFY(writeInvoicePdf(
+                    *layout,
+                    dir.filePath(QStringLiteral("%1-%2.pdf").arg(formatName(format).toLower(), variant))));
                 for (int page = 0; page < layout->pageCount(); ++page) {
                     const QImage image = renderInvoicePage(*layout, page, 150);
                     const QString name = QStringLiteral("%1-%2-p%3.png")

@@ -3,20 +3,14 @@
 // from a saved sale, the paging rule with running serial numbers, the invoice texts (amount in
 // words in lakh and crore, manufacturer, money) and the schedule register print store.
 
-#include "core/api/apiclient.h"
-#include "core/session/authservice.h"
-#include "core/session/localstorageservice.h"
-#include "core/session/secretstore.h"
-#include "mockclock.h"
 #include "printing/invoicepaging.h"
 #include "printing/posprintservice.h"
 #include "printing/printtext.h"
 #include "printing/savedsaleprint.h"
 #include "printing/sessionstore.h"
+#include "printsession.h"
 
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmo::printing;
@@ -30,17 +24,7 @@ QLatin1String k(const char *key) {
     return QLatin1String(key);
 }
 
-// A session over a temporary settings file: the counter and branch the print reads.
-struct Session {
-    QTemporaryDir dir;
-    QNetworkAccessManager network;
-    velmo::core::LocalStorageService storage{dir.filePath(QStringLiteral("state.ini"))};
-    velmo::core::MemorySecretStore secrets;
-    velmo::core::ApiClient api{QStringLiteral("http://127.0.0.1:9/api"), &network};
-    velmo::core::AuthService auth{&api, &storage, &secrets};
-    velmo::test::MockClock clock{QDateTime(QDate(2026, 12, 15), QTime(10, 42), Qt::UTC)};
-    PosPrintService service{&auth, QStringLiteral("https://files.example.in"), &clock};
-};
+using Session = velmo::test::PrintSession;
 
 QList<int> counts(const QList<PageSlice> &pages) {
     QList<int> out;

@@ -220,7 +220,8 @@ void PrintHost::rebuild() {
     options.logo = m_logo;
     m_layout = createInvoiceLayout(m_format, m_data, options);
     m_preview->setInvoiceLayout(m_layout);
-    m_preview->setScale(m_preview->fitScale(m_scroll->viewport()->width()));
+    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+    m_preview->setScale(m_preview->fitScale(m_scroll->width() - scrollBar));
 }
 
 void PrintHost::retranslate() {
@@ -362,7 +363,10 @@ void PrintHost::resizeEvent(QResizeEvent *event) {
     m_pdf->setVisible(!m_printMode);
     m_print->setVisible(!m_printMode);
     m_close->setVisible(!m_printMode);
-    m_preview->setScale(m_preview->fitScale(m_scroll->viewport()->width()));
+    // Lay the card out now, so the preview is fitted to the width it really has.
+    m_card->layout()->activate();
+    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+    m_preview->setScale(m_preview->fitScale(m_scroll->width() - scrollBar));
 }
 
 void PrintHost::fitToParent() {
