@@ -36,7 +36,7 @@ PdfText pdfText(const InvoiceLayout &layout) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("invoice.pdf"));
     PdfText out;
-    if (!writeInvoicePdf(layout, path))
+    if (!writePdf(layout, path))
         return out;
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
     if (!doc)
@@ -335,10 +335,10 @@ private Q_SLOTS:
         };
         InvoiceOptions o = options();
         o.logo = logo;
-        QVERIFY(hasRed(renderInvoicePage(*createInvoiceLayout(PrintFormat::A4, sampleBill(2), o), 0, 60)));
+        QVERIFY(hasRed(renderPageImage(*createInvoiceLayout(PrintFormat::A4, sampleBill(2), o), 0, 60)));
         PrintData hidden = sampleBill(2);
         hidden.settings.showLogo = false;
-        QVERIFY(!hasRed(renderInvoicePage(*createInvoiceLayout(PrintFormat::A4, hidden, o), 0, 60)));
+        QVERIFY(!hasRed(renderPageImage(*createInvoiceLayout(PrintFormat::A4, hidden, o), 0, 60)));
 
         QVERIFY(LogoLoader::decodeDataUrl(QStringLiteral("data:image/png;base64,bm90IGFuIGltYWdl")).isNull());
         QVERIFY(LogoLoader::decodeDataUrl(QStringLiteral("https://x.example/logo.png")).isNull());
@@ -386,7 +386,7 @@ private Q_SLOTS:
         auto layout = createInvoiceLayout(format, sampleBill(3), options());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("t.pdf"));
-        QVERIFY(writeInvoicePdf(*layout, path));
+        QVERIFY(writePdf(*layout, path));
         std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
         QVERIFY(doc);
         QStringList fonts;
@@ -402,7 +402,7 @@ private Q_SLOTS:
         QString error;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QPainter::begin")));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be opened")));
-        QVERIFY(!writeInvoicePdf(*layout, QStringLiteral("/nonexistent-dir/x/invoice.pdf"), &error));
+        QVERIFY(!writePdf(*layout, QStringLiteral("/nonexistent-dir/x/invoice.pdf"), &error));
         QVERIFY(error.contains(QStringLiteral("invoice.pdf")));
     }
 
@@ -424,11 +424,11 @@ private Q_SLOTS:
                 auto layout =
                     createInvoiceLayout(format, sampleBill(format == PrintFormat::Thermal ? 6 : count, gst),
                                         options(variant, gst));
-                QVERIFY(writeInvoicePdf(
+                QVERIFY(writePdf(
                     *layout,
                     dir.filePath(QStringLiteral("%1-%2.pdf").arg(formatName(format).toLower(), variant))));
                 for (int page = 0; page < layout->pageCount(); ++page) {
-                    const QImage image = renderInvoicePage(*layout, page, 150);
+                    const QImage image = renderPageImage(*layout, page, 150);
                     const QString name = QStringLiteral("%1-%2-p%3.png")
                                              .arg(formatName(format).toLower(), variant)
                                              .arg(page + 1);

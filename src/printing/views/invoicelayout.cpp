@@ -28,6 +28,24 @@ void InvoiceLayout::drawPage(QPainter *painter, int index) const {
     painter->restore();
 }
 
+QPageLayout InvoiceLayout::pageLayout() const {
+    const QMarginsF none(0, 0, 0, 0);
+    switch (m_format) {
+    case PrintFormat::A4:
+        return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, none);
+    case PrintFormat::A5:
+        return QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, none);
+    case PrintFormat::Dot:
+    case PrintFormat::Thermal:
+        break;
+    }
+    return PagedDrawing::pageLayout();
+}
+
+QString InvoiceLayout::documentTitle() const {
+    return core::t("Invoice") + QLatin1Char(' ') + m_data.billInfo.billNo;
+}
+
 double InvoiceLayout::contentBottom(int index) const {
     return paint(Canvas(nullptr), index);
 }

@@ -4,6 +4,7 @@
 #include "printing/printdata.h"
 #include "printing/printformat.h"
 #include "printing/views/invoicecanvas.h"
+#include "printing/views/pageddrawing.h"
 
 #include <QColor>
 #include <QImage>
@@ -31,21 +32,20 @@ struct InvoiceOptions {
 
 // One invoice format: cuts the items into pages and draws each page. Coordinates are layout units
 // (hundredths of a millimetre, see units::) with the origin at the top left corner of the paper.
-class InvoiceLayout {
+class InvoiceLayout : public PagedDrawing {
 public:
     InvoiceLayout(PrintFormat format, const PrintData &data, const InvoiceOptions &options);
-    virtual ~InvoiceLayout() = default;
 
     PrintFormat format() const { return m_format; }
     const PrintData &data() const { return m_data; }
     const InvoiceOptions &options() const { return m_options; }
     const QList<PageSlice> &pages() const { return m_pages; }
-    int pageCount() const { return int(m_pages.size()); }
-
-    // The paper of every page, in layout units (the thermal roll: as long as the bill).
-    virtual QSizeF pageSize() const = 0;
-    // Draws page `index` (0-based); the painter's transform maps layout units to the device.
-    void drawPage(QPainter *painter, int index) const;
+    int pageCount() const override { return int(m_pages.size()); }
+    // The thermal roll is one page as long as the bill.
+    QPageLayout pageLayout() const override;
+    void drawPage(QPainter *painter, int index) const override;
+    // "Invoice INV-000417".
+    QString documentTitle() const override;
     // Lowest point the page's content reaches, and the lowest point it may reach (inside the
     // page box): a layout whose content passes its limit has clipped or overlapping text.
     double contentBottom(int index) const;

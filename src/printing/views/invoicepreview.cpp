@@ -1,5 +1,7 @@
 #include "printing/views/invoicepreview.h"
 
+#include "printing/views/invoicecanvas.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -14,8 +16,8 @@ InvoicePreview::InvoicePreview(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void InvoicePreview::setInvoiceLayout(std::shared_ptr<const InvoiceLayout> layout) {
-    m_layout = std::move(layout);
+void InvoicePreview::setDrawing(std::shared_ptr<const PagedDrawing> drawing) {
+    m_layout = std::move(drawing);
     updateGeometry();
     resize(sizeHint());
     update();

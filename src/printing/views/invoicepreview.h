@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/views/invoicelayout.h"
+#include "printing/views/pageddrawing.h"
 
 #include <QWidget>
 
@@ -8,15 +8,15 @@
 
 namespace velmo::printing {
 
-// The pages of an invoice drawn on screen one under the other, the same drawing that goes to the
-// printer. Sits inside a scroll area; `setScale` is screen pixels per millimetre of paper.
+// The pages of an invoice (or any paged drawing) on screen one under the other, the same drawing
+// that goes to the printer. Sits inside a scroll area; `setScale` is screen pixels per millimetre of paper.
 class InvoicePreview : public QWidget {
     Q_OBJECT
 public:
     explicit InvoicePreview(QWidget *parent = nullptr);
 
-    void setInvoiceLayout(std::shared_ptr<const InvoiceLayout> layout);
-    const InvoiceLayout *invoiceLayout() const { return m_layout.get(); }
+    void setDrawing(std::shared_ptr<const PagedDrawing> drawing);
+    const PagedDrawing *drawing() const { return m_layout.get(); }
     void setScale(double pixelsPerMm);
     double scale() const { return m_scale; }
     // The scale at which the widest page fills `width` pixels, never above true size × 1.4.
@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::shared_ptr<const InvoiceLayout> m_layout;
+    std::shared_ptr<const PagedDrawing> m_layout;
     double m_scale = 96.0 / 25.4;
 };
 

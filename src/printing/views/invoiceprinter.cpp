@@ -48,11 +48,11 @@ InvoiceJob InvoiceJob::fromConfig(const PrintData &data, const PrintConfig &conf
     return job;
 }
 
-std::unique_ptr<QPrinter> InvoicePrinter::printerFor(const InvoiceLayout &layout) {
+std::unique_ptr<QPrinter> InvoicePrinter::printerFor(const PagedDrawing &drawing) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setFullPage(true);
-    printer->setPageLayout(invoicePageLayout(layout));
-    printer->setDocName(core::t("Invoice") + QLatin1Char(' ') + layout.data().billInfo.billNo);
+    printer->setPageLayout(drawing.pageLayout());
+    printer->setDocName(drawing.documentTitle());
     printer->setCreator(QStringLiteral("Velmo Billing"));
     return printer;
 }
@@ -68,53 +68,64 @@ QString InvoicePrinter::suggestedFileName(const PrintData &data) {
                             : QStringLiteral("Invoice-") + number + QStringLiteral(".pdf");
 }
 
+void InvoicePrinter::printDrawing(std::shared_ptr<const PagedDrawing> drawing, const QString &sectionId,
+                                  QWidget *parent, std::function<void(PrintOutcome)> done) {
+    QPointer<QWidget> guard(parent);
+    const bool parentGiven = parent != nullptr;
+    std::shared_ptr<QPrinter> printer = printerFor(*drawing);
+    const PrintJobInfo info{sectionId, printer->docName()};
+    PrintSeams::askPrinter(
+        printer.get(), info, parent, [drawing, printer, guard, parentGiven, done](bool accepted) {
+            if (parentGiven && !guard)
+                return; // the window that asked has gone
+            PrintOutcome outcome = PrintOutcome::Cancelled;
+            if (accepted) {
+                outcome = renderPages(*drawing, printer.get()) ? PrintOutcome::Printed : PrintOutcome::Failed;
+                if (outcome == PrintOutcome::Failed)
+                    qCWarning(lcPrint) << "Printing failed on the chosen printer";
+            }
+            if (done)
+                done(outcome);
+        });
+}
+
+void InvoicePrinter::previewDrawing(std::shared_ptr<const PagedDrawing> drawing, const QString &sectionId,
+                                    QWidget *parent, std::function<void()> done) {
+    std::shared_ptr<QPrinter> printer = printerFor(*drawing);
+    const PrintJobInfo info{sectionId, printer->docName()};
+    PrintSeams::showPreview(
+        printer.get(), info, parent, [drawing](QPrinter *target) { renderPages(*drawing, target); },
+        [printer, done] {
+            if (done)
+                done();
+        });
+}
+
 void InvoicePrinter::print(const InvoiceJob &job, QWidget *parent, std::function<void(PrintOutcome)> done) {
     QPointer<QWidget> guard(parent);
     const bool parentGiven = parent != nullptr;
-    auto report = [guard, parentGiven, done = std::move(done)](PrintOutcome outcome) {
-        if (done && (!parentGiven || guard))
-            done(outcome);
-    };
-    withLogo(job, contextFor(parent), [guard, parentGiven, report](const InvoiceJob &ready) {
+    withLogo(job, contextFor(parent), [guard, parentGiven, done = std::move(done)](const InvoiceJob &ready) {
         if (parentGiven && !guard)
             return;
-        std::shared_ptr<InvoiceLayout> layout = ready.layout();
-        std::shared_ptr<QPrinter> printer = printerFor(*layout);
-        const PrintJobInfo info{layout->sectionId(), printer->docName()};
-        PrintSeams::askPrinter(printer.get(), info, guard, [layout, printer, report](bool accepted) {
-            if (!accepted) {
-                report(PrintOutcome::Cancelled);
-                return;
-            }
-            const bool ok = renderInvoice(*layout, printer.get());
-            if (!ok)
-                qCWarning(lcPrint) << "Printing the invoice failed on the chosen printer";
-            report(ok ? PrintOutcome::Printed : PrintOutcome::Failed);
-        });
+        std::shared_ptr<const InvoiceLayout> layout = ready.layout();
+        printDrawing(layout, layout->sectionId(), guard, done);
     });
 }
 
 void InvoicePrinter::preview(const InvoiceJob &job, QWidget *parent, std::function<void()> done) {
     QPointer<QWidget> guard(parent);
-    withLogo(
-        job, contextFor(parent), [guard, parentGiven = parent != nullptr, done](const InvoiceJob &ready) {
-            if (parentGiven && !guard)
-                return;
-            std::shared_ptr<InvoiceLayout> layout = ready.layout();
-            std::shared_ptr<QPrinter> printer = printerFor(*layout);
-            const PrintJobInfo info{layout->sectionId(), printer->docName()};
-            PrintSeams::showPreview(
-                printer.get(), info, guard, [layout](QPrinter *target) { renderInvoice(*layout, target); },
-                [printer, done] {
-                    if (done)
-                        done();
-                });
-        });
+    withLogo(job, contextFor(parent),
+             [guard, parentGiven = parent != nullptr, done](const InvoiceJob &ready) {
+                 if (parentGiven && !guard)
+                     return;
+                 std::shared_ptr<const InvoiceLayout> layout = ready.layout();
+                 previewDrawing(layout, layout->sectionId(), guard, done);
+             });
 }
 
 bool InvoicePrinter::savePdf(const InvoiceJob &job, const QString &filePath, QString *error) {
     const auto layout = job.layout();
-    return writeInvoicePdf(*layout, filePath, error);
+    return writePdf(*layout, filePath, error);
 }
 
 void InvoicePrinter::savePdfAs(const InvoiceJob &job, QWidget *parent,

@@ -49,8 +49,14 @@ public:
     static void savePdfAs(const InvoiceJob &job, QWidget *parent,
                           std::function<void(const QString &path, bool written)> done = {});
 
-    // A printer set to the layout's paper with no margins, named after the invoice.
-    static std::unique_ptr<QPrinter> printerFor(const InvoiceLayout &layout);
+    // Any paged drawing (an invoice, a register) through the print dialog and its preview.
+    static void printDrawing(std::shared_ptr<const PagedDrawing> drawing, const QString &sectionId,
+                             QWidget *parent, std::function<void(PrintOutcome)> done = {});
+    static void previewDrawing(std::shared_ptr<const PagedDrawing> drawing, const QString &sectionId,
+                               QWidget *parent, std::function<void()> done = {});
+
+    // A printer set to the drawing's paper with no margins, named after the document.
+    static std::unique_ptr<QPrinter> printerFor(const PagedDrawing &drawing);
     // A file name to offer: "Invoice-INV-000417.pdf" (characters a file name cannot hold dropped).
     static QString suggestedFileName(const PrintData &data);
 };

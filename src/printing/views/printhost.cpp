@@ -219,7 +219,7 @@ void PrintHost::rebuild() {
     options.preview = !m_printMode;
     options.logo = m_logo;
     m_layout = createInvoiceLayout(m_format, m_data, options);
-    m_preview->setInvoiceLayout(m_layout);
+    m_preview->setDrawing(m_layout);
     const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
     m_preview->setScale(m_preview->fitScale(m_scroll->width() - scrollBar));
 }
@@ -351,9 +351,9 @@ void PrintHost::resizeEvent(QResizeEvent *event) {
     QWidget::resizeEvent(event);
     const int margin = m_printMode ? 0 : 32;
     QRect area = rect().adjusted(margin, margin, -margin, -margin);
-    if (!m_printMode && m_preview->invoiceLayout()) {
+    if (!m_printMode && m_preview->drawing()) {
         // As wide as the paper shown at true size (at most the window).
-        const double paperMm = m_preview->invoiceLayout()->pageSize().width() / units::PerMm;
+        const double paperMm = m_preview->drawing()->pageSize().width() / units::PerMm;
         const int wanted = int(paperMm * 96.0 / 25.4) + 80;
         if (area.width() > wanted)
             area.adjust((area.width() - wanted) / 2, 0, -(area.width() - wanted) / 2, 0);
