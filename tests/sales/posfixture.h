@@ -66,7 +66,7 @@ struct PosFixture {
     QJsonArray batches;
     qint64 nextSaleId = 500;
 
-    bool start() {
+    bool start(bool withController = true) {
         if (!server.listen())
             return false;
         api = std::make_unique<core::ApiClient>(server.apiUrl(), &network);
@@ -125,6 +125,8 @@ struct PosFixture {
         server.setFallback([](const RecordingHttpServer::Request &) {
             return RecordingHttpServer::envelope(QJsonValue::Null);
         });
+        if (!withController)
+            return true;
         pos = std::make_unique<PosService>(api.get());
         controller = std::make_unique<PosController>(pos.get(), auth.get(), &clock);
         quint32 seed = 4242;

@@ -90,8 +90,10 @@ PosMessageBox::PosMessageBox(const PosMessage &message, QWidget *parent)
         button->setObjectName(QStringLiteral("posMessageButton_") + b.action);
         button->setAutoDefault(false);
         button->setDefault(false);
-        if (b.primary)
+        if (b.primary) {
             core::theme::setRole(button, "primary");
+            setFocusProxy(button);
+        }
         const QString action = b.action;
         connect(button, &QPushButton::clicked, this, [this, action] { choose(action); });
         row->addWidget(button);

@@ -364,6 +364,9 @@ void PosView::showMessage(const PosMessage &message) {
     });
     m_boxes.insert(message.id, box);
     box->open();
+    // The question takes the keyboard at once, whatever cell had the focus.
+    box->activateWindow();
+    box->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // ---- Payment -------------------------------------------------------------------------------------
@@ -433,6 +436,7 @@ void PosView::closePayment() {
     m_payment->disconnect(this);
     m_payment->close();
     m_payment = nullptr;
+    window()->activateWindow();
     if (m_focusBeforePayment)
         m_focusBeforePayment->setFocus();
 }
