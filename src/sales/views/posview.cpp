@@ -235,6 +235,10 @@ void PosView::retranslate() {
     refreshBottom();
 }
 
+PaymentDialog *PosView::paymentDialog() const {
+    return m_payment;
+}
+
 widgets::GenericSelectorDialog *PosView::billList() const {
     return m_billList;
 }

@@ -54,7 +54,7 @@ public:
     PosBottomBar *bottomBar() const { return m_bottom; }
     PosToasts *toasts() const { return m_toasts; }
     ScannerKeyFilter *scanner() const { return m_scanner; }
-    PaymentDialog *paymentDialog() const { return m_payment; }
+    PaymentDialog *paymentDialog() const;
     QList<PosMessageBox *> messageBoxes() const;
     PosMessageBox *messageBox(const QString &id) const;
     widgets::GenericSelectorDialog *billList() const;
