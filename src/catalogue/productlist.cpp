@@ -1,6 +1,7 @@
 #include "catalogue/productlist.h"
 
 #include "catalogue/product.h"
+#include "core/i18n/languageservice.h"
 
 namespace velmo::catalogue {
 
@@ -87,6 +88,36 @@ void ProductListQuery::applyPending() {
 void ProductListQuery::reloadFirstPage() {
     m_query.page = 1;
     Q_EMIT reloadRequested();
+}
+
+QJsonObject productTableRow(const QJsonObject &row) {
+    QJsonObject out = productListRow(row);
+    const QString type = wire::text(row.value(QStringLiteral("product_type")));
+    QStringList details{productTypeBadgeText(type)};
+    const QString generic = wire::text(row.value(QStringLiteral("generic_name")));
+    if (!generic.isEmpty())
+        details << generic;
+    const QString manufacturer = wire::text(row.value(QStringLiteral("manufacturer")));
+    if (!manufacturer.isEmpty())
+        details << QString(core::t("MFR") + QStringLiteral(": ") + manufacturer);
+    out.insert(QStringLiteral("details_line"), details.join(QStringLiteral(" · ")));
+    const QString schedule = wire::text(row.value(QStringLiteral("drug_schedule"))).trimmed().toUpper();
+    out.insert(QStringLiteral("schedule_badge"),
+               schedule.isEmpty() || schedule == QLatin1String("NONE") ? QJsonValue() : QJsonValue(schedule));
+    out.insert(QStringLiteral("pack_line"),
+               QString(core::t("Pack") + QStringLiteral(": ") +
+                       wire::text(row.value(QStringLiteral("pack_size_label")))));
+    const QString hsn = wire::text(row.value(QStringLiteral("hsn_code")));
+    out.insert(QStringLiteral("hsn_line"),
+               QString(core::t("HSN") + QStringLiteral(": ") + (hsn.isEmpty() ? core::t("N/A") : hsn)));
+    const QString gst = wire::text(row.value(QStringLiteral("gst_percent")));
+    out.insert(QStringLiteral("gst_line"),
+               QString(core::t("GST") + QStringLiteral(": ") + (gst.isEmpty() ? QStringLiteral("0") : gst) +
+                       QLatin1Char('%')));
+    out.insert(QStringLiteral("total_stock"),
+               wire::number(row.value(QStringLiteral("total_stock"))).value_or(0));
+    out.insert(QStringLiteral("origin"), originBadgeText(wire::flag(row.value(QStringLiteral("is_global")))));
+    return out;
 }
 
 bool canEditProductRow(const QJsonObject &row, qint64 sessionTenantId) {

@@ -56,6 +56,11 @@ private:
     QTimer m_debounce;
 };
 
+// A list row with the display fields the product table shows beside the server's: `tax_info`,
+// `pack_info`, the details line, the schedule badge (none for NONE), pack, HSN and GST lines and
+// the origin caption.
+QJsonObject productTableRow(const QJsonObject &row);
+
 // Only the owning tenant edits a product.
 bool canEditProductRow(const QJsonObject &row, qint64 sessionTenantId);
 // A shared (global) product is corrected instead of edited.

@@ -6,7 +6,20 @@ target_sources(velmo_catalogue PRIVATE
   productservice.h productservice.cpp
   productform.h productform.cpp
   productlist.h productlist.cpp
+  productfields.h productfields.cpp
   productcache/productcachedb.h productcache/productcachedb.cpp
   productcache/productsyncservice.h productcache/productsyncservice.cpp
+  productcache/productcatalogue.h productcache/productcatalogue.cpp
 )
 target_link_libraries(velmo_catalogue PUBLIC Qt6::Sql)
+
+target_sources(velmo_catalogue_views PRIVATE
+  views/productlistview.h views/productlistview.cpp
+  views/productformview.h views/productformview.cpp
+  views/productdetailsview.h views/productdetailsview.cpp
+  views/productsearchzone.h views/productsearchzone.cpp
+  views/productselectordialog.h views/productselectordialog.cpp
+  views/productroutes.h views/productroutes.cpp
+)
+# The header's catalogue sync bar is a hook of the shell.
+target_link_libraries(velmo_catalogue_views PUBLIC velmo_shell)

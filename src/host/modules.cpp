@@ -2,6 +2,7 @@
 
 #include "core/shell/views/shellmodule.h"
 #include "catalogue/views/categoryroutes.h"
+#include "catalogue/views/productroutes.h"
 #include "core/views/clientapp.h"
 
 namespace velmo::host {
@@ -12,6 +13,7 @@ void registerModules()
     // The shell comes first: it lays out the route tree that modules then fill with their views.
     core::ClientApp::addRegistrar(&core::registerShell);
     core::ClientApp::addRegistrar(&catalogue::registerCategoryRoutes);
+    core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
 }
 
 } // namespace velmo::host

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/widgets/definitions.h"
+
+#include <QJsonObject>
+#include <QVector>
+
+// The configuration of the product screens: the form's fields, the list's columns and filters,
+// and the product picker's columns. Labels and placeholders are translation keys.
+namespace velmo::catalogue {
+
+// The product form, in order (the product page and the inline "Add Product" dialog share it).
+// `values` fills the fields (productFormValues() of a stored product, or a typed name).
+QVector<widgets::FieldDef> productFormFields(const QJsonObject &values = {});
+
+QVector<widgets::ColumnDef> productListColumns();
+QVector<widgets::FilterDef> productListFilters();
+
+// The product picker: the columns shown and their captions.
+QStringList productSelectorColumns();
+QMap<QString, QString> productSelectorHeaders();
+QVector<widgets::FilterDef> productSelectorFilters(const QVector<widgets::OptionItem> &categories);
+
+} // namespace velmo::catalogue

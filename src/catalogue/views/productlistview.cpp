@@ -1,0 +1,222 @@
+#include "catalogue/views/productlistview.h"
+
+#include "catalogue/productfields.h"
+#include "catalogue/productlist.h"
+#include "catalogue/productservice.h"
+#include "core/api/apiclient.h"
+#include "core/i18n/languageservice.h"
+#include "core/session/authservice.h"
+#include "core/views/theme.h"
+#include "core/widgets/views/basetable.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace velmo::catalogue {
+
+using core::t;
+using namespace velmo::widgets;
+
+namespace {
+const QString kView = QStringLiteral("view_products");
+const QString kManage = QStringLiteral("manage_products");
+const QString kCorrection = QStringLiteral("correction");
+} // namespace
+
+StockHubTabs::StockHubTabs(Tab current, QWidget *parent)
+    : QWidget(parent)
+    , m_tabs(new QTabBar(this)) {
+    setObjectName(QStringLiteral("app-stock-hub-layout"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs->setObjectName(QStringLiteral("stockHubTabs"));
+    m_tabs->addTab(t("Stock List"));
+    m_tabs->addTab(t("Product List"));
+    m_tabs->addTab(t("TNMSC Rates"));
+    m_tabs->setCurrentIndex(current);
+    m_tabs->setDrawBase(false);
+    layout->addWidget(m_tabs);
+    layout->addStretch();
+    connect(m_tabs, &QTabBar::tabBarClicked, this, [this, current](int index) {
+        if (index == current || index < 0)
+            return;
+        static const char *const paths[] = {"/dashboard/inventory", "/dashboard/products",
+                                            "/dashboard/tnmsc"};
+        Q_EMIT navigateRequested(QString::fromLatin1(paths[index]));
+    });
+}
+
+ProductListView::ProductListView(ProductService *service, core::AuthService *auth, QWidget *parent)
+    : QWidget(parent)
+    , m_service(service)
+    , m_auth(auth)
+    , m_query(new ProductListQuery(this)) {
+    setObjectName(QStringLiteral("app-all-products"));
+
+    BaseTableConfig config;
+    config.title = QStringLiteral("Product Catalog");
+    config.subtitle =
+        QStringLiteral("Medicines and other articles with their packs, schedules and tax details");
+    config.eyebrow = QStringLiteral("Stock Hub");
+    config.resourceName = QStringLiteral("Product");
+    config.resourcePlural = QStringLiteral("Products");
+    config.tableColumns = productListColumns();
+    config.filterColumns = productListFilters();
+    config.backendPagination = true;
+    config.dbQuery = true;
+    config.pageSize = ProductListQuery::PageSize;
+    config.showDeleteAction = false;
+    config.inLineView = false;
+    config.inLineEdit = false;
+    config.viewPermission = kView;
+    config.editPermission = kManage;
+    config.createPermission = kManage;
+    config.addNavigateTo = QStringLiteral("/dashboard/products/add-new-product");
+    config.fetchData = [this](QObject *owner) {
+        const core::ListQuery &q = m_query->query();
+        return m_service->paginateProducts(q.page, q.perPage, q.search, q.filters, owner);
+    };
+    config.canEditRow = [this](const QJsonObject &row) {
+        return canEditProductRow(row, m_auth ? m_auth->getTenantId() : 0);
+    };
+    ActionButton correction;
+    correction.label = QStringLiteral("Correction");
+    correction.action = kCorrection;
+    correction.visible = &canCorrectProductRow;
+    config.actionButtons = {correction};
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(core::theme::SpaceSm);
+    auto *tabs = new StockHubTabs(StockHubTabs::ProductList, this);
+    layout->addWidget(tabs);
+    connect(tabs, &StockHubTabs::navigateRequested, this, &ProductListView::navigateRequested);
+    m_table = new BaseTable(config, this);
+    layout->addWidget(m_table, 1);
+
+    auto *top = new QWidget(m_table);
+    auto *topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    auto *cards = new QHBoxLayout;
+    cards->setSpacing(core::theme::SpaceMd);
+    cards->addWidget(statCard(t("Total Products"), t("active catalog size"), "statTotalProducts", &m_total));
+    cards->addWidget(statCard(t("My Products"), t("custom catalog size"), "statMyProducts", &m_mine));
+    cards->addWidget(statCard(t("Available Stock"), t("tracked stock batches"), "statStock", &m_stock));
+    cards->addWidget(statCard(t("Categories"), t("categorized inventory"), "statCategories", &m_categories));
+    m_categories->setText(t("Active"));
+    topLayout->addLayout(cards);
+
+    auto *toggle = new QHBoxLayout;
+    m_allButton = new QPushButton(t("All Products"), top);
+    m_allButton->setObjectName(QStringLiteral("originAll"));
+    m_mineButton = new QPushButton(t("Only Mine"), top);
+    m_mineButton->setObjectName(QStringLiteral("originMine"));
+    auto *group = new QButtonGroup(this);
+    for (QPushButton *button : {m_allButton, m_mineButton}) {
+        button->setCheckable(true);
+        button->setProperty("role", QStringLiteral("chip"));
+        group->addButton(button);
+        toggle->addWidget(button);
+    }
+    m_allButton->setChecked(true);
+    toggle->addStretch();
+    topLayout->addLayout(toggle);
+    m_table->addTopWidget(top);
+
+    connect(m_allButton, &QPushButton::clicked, this, [this] { setOnlyMine(false); });
+    connect(m_mineButton, &QPushButton::clicked, this, [this] { setOnlyMine(true); });
+    connect(m_table, &BaseTable::filterApplied, this, [this](const QString &value, const QString &key) {
+        if (key == QLatin1String("all"))
+            m_query->clearFilters();
+        else
+            m_query->setFilter(key, value);
+    });
+    connect(m_table, &BaseTable::pageChanged, m_query, &ProductListQuery::setPage);
+    connect(m_query, &ProductListQuery::reloadRequested, m_table, &BaseTable::reload);
+    connect(m_table, &BaseTable::navigateRequested, this, &ProductListView::navigateRequested);
+    connect(m_table, &BaseTable::loaded, this, &ProductListView::onLoaded);
+    connect(m_table, &BaseTable::viewRequested, this, [this](const QJsonObject &row) {
+        Q_EMIT navigateRequested(QStringLiteral("/dashboard/products/view/") +
+                                 QString::number(row.value(QStringLiteral("id")).toInteger()));
+    });
+    connect(m_table, &BaseTable::editRequested, this, [this](const QJsonObject &row) {
+        Q_EMIT navigateRequested(QStringLiteral("/dashboard/products/edit/") +
+                                 QString::number(row.value(QStringLiteral("id")).toInteger()));
+    });
+    connect(m_table, &BaseTable::actionTriggered, this,
+            [this](const QString &action, const QJsonObject &row) {
+                if (action == kCorrection)
+                    Q_EMIT navigateRequested(QStringLiteral("/dashboard/products/correction/") +
+                                             QString::number(row.value(QStringLiteral("id")).toInteger()));
+            });
+
+    // The summary and the first page load together.
+    loadSummary();
+    m_table->reload();
+}
+
+QWidget *ProductListView::statCard(const QString &caption, const QString &note, const char *name,
+                                   QLabel **value) {
+    auto *card = new QFrame(this);
+    card->setProperty("role", QStringLiteral("card"));
+    auto *box = new QVBoxLayout(card);
+    box->setContentsMargins(core::theme::SpaceLg, core::theme::SpaceMd, core::theme::SpaceLg,
+                            core::theme::SpaceMd);
+    auto *label = new QLabel(caption, card);
+    label->setProperty("role", QStringLiteral("statLabel"));
+    *value = new QLabel(QStringLiteral("0"), card);
+    (*value)->setObjectName(QString::fromLatin1(name));
+    (*value)->setProperty("role", QStringLiteral("statValue"));
+    auto *hint = new QLabel(note, card);
+    hint->setProperty("role", QStringLiteral("muted"));
+    box->addWidget(label);
+    box->addWidget(*value);
+    box->addWidget(hint);
+    return card;
+}
+
+void ProductListView::setOnlyMine(bool onlyMine) {
+    m_allButton->setChecked(!onlyMine);
+    m_mineButton->setChecked(onlyMine);
+    m_query->setOnlyMine(onlyMine);
+}
+
+void ProductListView::loadSummary() {
+    core::ApiRequest *request = m_service->getSummary(this);
+    core::onFinished(request, this, [this, request](const core::ApiResult &result) {
+        request->deleteLater();
+        // A failed load keeps the previous figures.
+        if (!result.success())
+            return;
+        const QJsonObject summary = result.data.toObject();
+        m_mine->setText(QString::number(summary.value(QStringLiteral("my_products")).toInteger()));
+        m_stock->setText(QString::number(summary.value(QStringLiteral("total_stock_batches")).toInteger()));
+    });
+}
+
+void ProductListView::onLoaded(const core::ApiResult &result) {
+    if (!result.success() || result.data.isNull() || result.data.isUndefined())
+        return;
+    // The rows as the table shows them: derived lines and badges beside the server's fields.
+    core::ApiResult mapped = result;
+    QJsonArray rows;
+    for (const QJsonValue &row : result.list())
+        rows.append(productTableRow(row.toObject()));
+    if (mapped.data.isArray()) {
+        mapped.data = rows;
+    } else {
+        QJsonObject page = mapped.data.toObject();
+        page.insert(QStringLiteral("data"), rows);
+        mapped.data = page;
+    }
+    m_table->setResult(mapped);
+    m_total->setText(QString::number(result.total()));
+}
+
+} // namespace velmo::catalogue

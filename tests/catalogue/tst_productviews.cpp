@@ -1,0 +1,268 @@
+// Proves the product screens against the demo server over loopback: the list with its cards and
+// the origin toggle, adding a product sold in strips of 10 tablets at 12 % GST (loose sale forced
+// on, duplicates shown while typing), finding it from three letters of its generic name in the
+// search box and picking it with Enter, editing it, and its view page. With VELMO_SCREENSHOT_DIR
+// set it writes the list, the add form, the search drop-down and the view page as PNG files.
+#include "catalogue/product.h"
+#include "catalogue/productform.h"
+#include "catalogue/productlist.h"
+#include "catalogue/productservice.h"
+#include "catalogue/views/productdetailsview.h"
+#include "catalogue/views/productformview.h"
+#include "catalogue/views/productlistview.h"
+#include "catalogue/views/productsearchzone.h"
+#include "core/api/apiclient.h"
+#include "core/session/authservice.h"
+#include "core/session/localstorageservice.h"
+#include "core/session/secretstore.h"
+#include "core/views/theme.h"
+#include "core/widgets/formmodel.h"
+#include "core/widgets/jsonrowmodel.h"
+#include "core/widgets/views/basetable.h"
+#include "core/widgets/views/dynamicform.h"
+#include "demoserver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace velmo::catalogue;
+using namespace velmo::widgets;
+using velmo::core::ApiResult;
+
+namespace {
+
+void screenshot(QWidget *widget, const char *name) {
+    const QString dir = qEnvironmentVariable("VELMO_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
+}
+
+// A window of a usual size holding one view.
+struct Window {
+    QWidget widget;
+    QVBoxLayout *layout;
+    Window()
+        : layout(new QVBoxLayout(&widget)) {
+        widget.resize(1366, 860);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    template <typename View>
+    View *show(View *view) {
+        layout->addWidget(view);
+        widget.show();
+        return view;
+    }
+};
+
+} // namespace
+
+class TestProductViews : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    velmo::demo::DemoServer m_server;
+    QNetworkAccessManager m_network;
+    std::unique_ptr<velmo::core::ApiClient> m_api;
+    std::unique_ptr<velmo::core::LocalStorageService> m_storage;
+    velmo::core::MemorySecretStore m_secrets;
+    std::unique_ptr<velmo::core::AuthService> m_auth;
+    std::unique_ptr<ProductService> m_products;
+
+    ApiResult wait(velmo::core::ApiRequest *request) {
+        std::optional<ApiResult> answer;
+        QObject::connect(request, &velmo::core::ApiRequest::finished, request,
+                         [&answer](const ApiResult &r) { answer = r; });
+        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 15000))
+            return {};
+        return *answer;
+    }
+
+    QJsonArray serverSearch(const QString &text) {
+        QObject owner;
+        return wait(m_products->paginateProducts(1, 50, text, {}, &owner)).list();
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        qRegisterMetaType<ApiResult>();
+        velmo::core::theme::apply(*qApp);
+        velmo::demo::DemoServerOptions options;
+        options.dataFile = m_dir.filePath(QStringLiteral("demo.sqlite"));
+        options.products = 300;
+        QString error;
+        QVERIFY2(m_server.start(options, &error), qPrintable(error));
+        m_api = std::make_unique<velmo::core::ApiClient>(m_server.apiUrl().toString(), &m_network);
+        m_storage =
+            std::make_unique<velmo::core::LocalStorageService>(m_dir.filePath(QStringLiteral("state.ini")));
+        m_auth = std::make_unique<velmo::core::AuthService>(m_api.get(), m_storage.get(), &m_secrets);
+        m_api->setCredentialsProvider([a = m_auth.get()] { return a->credentials(); });
+        m_products = std::make_unique<ProductService>(m_api.get());
+        QObject owner;
+        const ApiResult login =
+            wait(m_auth->login({{QStringLiteral("login_value"), QStringLiteral("owner")},
+                                {QStringLiteral("password"), QStringLiteral("Owner@123")}},
+                               &owner));
+        QVERIFY2(login.success(), qPrintable(login.failureText()));
+        QVERIFY(m_auth->getTenantId() != 0);
+    }
+
+    void listWithCardsAndOrigin() {
+        Window window;
+        auto *list = window.show(new ProductListView(m_products.get(), m_auth.get()));
+        BaseTable *table = list->table();
+        QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, 15000);
+        QCOMPARE(table->model()->rowCount(), 10);
+        auto *total = list->findChild<QLabel *>(QStringLiteral("statTotalProducts"));
+        auto *mine = list->findChild<QLabel *>(QStringLiteral("statMyProducts"));
+        QTRY_VERIFY_WITH_TIMEOUT(total->text().toInt() >= 300, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(mine->text().toInt() > 0, 15000);
+        QVERIFY(mine->text().toInt() < total->text().toInt());
+        // Every row carries the derived lines the columns show.
+        const QJsonObject first = table->model()->row(0);
+        QVERIFY(first.value(QStringLiteral("tax_info")).toString().startsWith(QLatin1String("HSN: ")));
+        QVERIFY(first.contains(QStringLiteral("origin")));
+        screenshot(&window.widget, "products-list.png");
+
+        // "Only Mine" keeps the list to the tenant's own products.
+        QTest::mouseClick(list->findChild<QPushButton *>(QStringLiteral("originMine")), Qt::LeftButton);
+        QCOMPARE(list->query()->query().filters.value(QStringLiteral("origin")).toString(),
+                 QStringLiteral("mine"));
+        QTRY_VERIFY_WITH_TIMEOUT(table->paging().total == mine->text().toInt(), 15000);
+        for (int i = 0; i < table->model()->rowCount(); ++i)
+            QCOMPARE(table->model()->row(i).value(QStringLiteral("origin")).toString(),
+                     QStringLiteral("MINE"));
+    }
+
+    void addFindEditView() {
+        // Add: strips of 10 tablets at 12 % GST; the user leaves loose sale at No.
+        Window formWindow;
+        auto *add = formWindow.show(new ProductFormView(QString(), m_products.get(), m_auth.get()));
+        QSignalSpy navigated(add, &ProductFormView::navigateRequested);
+        DynamicForm *form = add->form();
+        QTest::keyClicks(qobject_cast<QLineEdit *>(form->control(QStringLiteral("product_name"))),
+                         QStringLiteral("Velmocet Forte"));
+        QTest::keyClicks(qobject_cast<QLineEdit *>(form->control(QStringLiteral("manufacturer"))),
+                         QStringLiteral("Velmo Remedies"));
+        form->setValues({{QStringLiteral("hsn_code"), QStringLiteral("30049099")},
+                         {QStringLiteral("gst_percent"), 12},
+                         {QStringLiteral("generic_name"), QStringLiteral("Paracetamol + Caffeine")},
+                         {QStringLiteral("drug_schedule"), QStringLiteral("H")},
+                         {QStringLiteral("pack_type"), QStringLiteral("STRIP")},
+                         {QStringLiteral("pack_size"), 10},
+                         {QStringLiteral("base_unit"), QStringLiteral("TABLET")},
+                         {QStringLiteral("allow_base_unit_sale"), false}},
+                        true);
+        // The duplicate check has looked (nothing of this name yet).
+        add->duplicateCheck()->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(add->duplicateCheck()->state(), ProductDuplicateCheck::State::NoMatches,
+                                  15000);
+        screenshot(&formWindow.widget, "products-add-form.png");
+        QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(navigated.size(), 1, 15000);
+        QCOMPARE(navigated.first().first().toString(), QStringLiteral("/dashboard/products/all"));
+        QJsonArray found = serverSearch(QStringLiteral("Velmocet Forte"));
+        QCOMPARE(found.size(), 1);
+        const QJsonObject created = found.first().toObject();
+        const qint64 id = created.value(QStringLiteral("id")).toInteger();
+        QCOMPARE(created.value(QStringLiteral("pack_type")).toString(), QStringLiteral("STRIP"));
+        QCOMPARE(created.value(QStringLiteral("pack_size")).toDouble(), 10.0);
+        QCOMPARE(created.value(QStringLiteral("base_unit")).toString(), QStringLiteral("TABLET"));
+        QCOMPARE(created.value(QStringLiteral("gst_percent")).toDouble(), 12.0);
+        QVERIFY(velmo::catalogue::wire::flag(created.value(QStringLiteral("allow_base_unit_sale"))));
+        QVERIFY(velmo::catalogue::wire::flag(created.value(QStringLiteral("prescription_required"))));
+        QCOMPARE(created.value(QStringLiteral("tenant_id")).toInteger(), m_auth->getTenantId());
+
+        // Find it from three letters of its generic name and pick it with Enter (the only row).
+        Window searchWindow;
+        auto *host = new QWidget;
+        auto *hostLayout = new QVBoxLayout(host);
+        auto *zone = new ProductSearchZone(m_products.get(), host);
+        hostLayout->addWidget(zone);
+        hostLayout->addStretch();
+        searchWindow.show(host);
+        QSignalSpy picked(zone, &ProductSearchZone::productSelected);
+        QSignalSpy enter(zone, &ProductSearchZone::enterPressed);
+        zone->input()->setFocus();
+        QTest::keyClicks(zone->input(), QStringLiteral("caf"));
+        QVERIFY(zone->debounceTimer()->isActive());
+        QCOMPARE(zone->debounceTimer()->interval(), 300);
+        zone->flush();
+        QVERIFY(zone->isListOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!zone->isSearching(), 15000);
+        QCOMPARE(zone->rows().size(), 1);
+        screenshot(&searchWindow.widget, "products-search-zone.png");
+        QTest::keyClick(zone->input(), Qt::Key_Return);
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(picked.first().first().toJsonObject().value(QStringLiteral("id")).toInteger(), id);
+        QCOMPARE(zone->input()->text(), QStringLiteral("Velmocet Forte"));
+        QVERIFY(!zone->isListOpen());
+        QCOMPARE(enter.size(), 0);
+        // F2 asks to create a product from the typed text.
+        zone->input()->setText(QStringLiteral("Newcet"));
+        QTest::keyClick(zone->input(), Qt::Key_F2);
+        QCOMPARE(picked.size(), 2);
+        QCOMPARE(picked.last().first().toJsonObject().value(QStringLiteral("action")).toString(),
+                 QStringLiteral("ADD_NEW"));
+        QCOMPARE(picked.last().first().toJsonObject().value(QStringLiteral("searchTerm")).toString(),
+                 QStringLiteral("Newcet"));
+
+        // Edit it: the stored units load back into the drop-downs; a new pack size is saved.
+        Window editWindow;
+        auto *edit =
+            editWindow.show(new ProductFormView(QString::number(id), m_products.get(), m_auth.get()));
+        QSignalSpy editNavigated(edit, &ProductFormView::navigateRequested);
+        QTRY_COMPARE_WITH_TIMEOUT(edit->form()->model()->value(QStringLiteral("product_name")).toString(),
+                                  QStringLiteral("Velmocet Forte"), 15000);
+        QCOMPARE(edit->form()->model()->value(QStringLiteral("pack_type")).toString(),
+                 QStringLiteral("STRIP"));
+        QCOMPARE(edit->form()->model()->value(QStringLiteral("base_unit")).toString(),
+                 QStringLiteral("TABLET"));
+        // Its own row is a 100 % duplicate of what the form holds.
+        edit->duplicateCheck()->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(edit->duplicateCheck()->state(), ProductDuplicateCheck::State::Matches,
+                                  15000);
+        QVERIFY(edit->duplicateCheck()->candidates().first().exact);
+        edit->form()->setValue(QStringLiteral("pack_size"), 15);
+        QTest::mouseClick(edit->form()->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(editNavigated.size(), 1, 15000);
+        found = serverSearch(QStringLiteral("Velmocet Forte"));
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first().toObject().value(QStringLiteral("pack_size")).toDouble(), 15.0);
+
+        // Its view page.
+        Window viewWindow;
+        auto *view = viewWindow.show(new ProductDetailsView(QString::number(id), m_products.get()));
+        auto *name = view->findChild<QLabel *>(QStringLiteral("productName"));
+        QTRY_COMPARE_WITH_TIMEOUT(name->text(), QStringLiteral("Velmocet Forte"), 15000);
+        screenshot(&viewWindow.widget, "products-view.png");
+    }
+
+    // A custom pack type shows its own box, and choosing a listed type again clears it.
+    void customPackTypeField() {
+        Window window;
+        auto *add = window.show(new ProductFormView(QString(), m_products.get(), m_auth.get()));
+        FormModel *model = add->form()->model();
+        QVERIFY(!model->isShown(QStringLiteral("custom_pack_type")));
+        add->form()->setValue(QStringLiteral("pack_type"), QStringLiteral("CUSTOM"));
+        QVERIFY(model->isShown(QStringLiteral("custom_pack_type")));
+        add->form()->setValue(QStringLiteral("custom_pack_type"), QStringLiteral("bucket"));
+        add->form()->setValue(QStringLiteral("pack_type"), QStringLiteral("JAR"));
+        QVERIFY(!model->isShown(QStringLiteral("custom_pack_type")));
+        QCOMPARE(model->value(QStringLiteral("custom_pack_type")).toString(), QString());
+    }
+};
+
+QTEST_MAIN(TestProductViews)
+#include "tst_productviews.moc"
