@@ -14,6 +14,7 @@
 #include "core/views/mainwindow.h"
 #include "core/views/router.h"
 #include "core/views/simpleviews.h"
+#include "core/views/welcomeview.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -153,6 +154,14 @@ void ClientApp::registerCoreRoutes()
         return wire(page, router);
     };
     router->addRoute(dashboard);
+
+    // Until the dashboards are in, the hub greets the user with the first things to do.
+    Router::Route hub;
+    hub.pattern = QStringLiteral("/dashboard/dashboard-hub");
+    hub.authGuard = true;
+    hub.loginGuard = true;
+    hub.factory = [=](const RouteMatch &) { return wire(new WelcomeView(auth), router); };
+    router->addRoute(hub);
 
     Router::Route unauthorized;
     unauthorized.pattern = QStringLiteral("/unauthorized");
