@@ -1,6 +1,7 @@
 #include "host/updatehook.h"
 
 #include "core/i18n/languageservice.h"
+#include "core/updatecommand.h"
 #include "host/update/updater.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,23 @@ public:
     }
 };
 
+// Offers the updater's manual check to the interface.
+class ManualUpdateCommand final : public core::UpdateCommand
+{
+public:
+    explicit ManualUpdateCommand(Updater *updater)
+        : core::UpdateCommand(updater)
+        , m_updater(updater)
+    {
+        connect(updater, &Updater::manualUpdateCheckAnswered, this, &UpdateCommand::answered);
+        connect(updater, &Updater::downloadProgress, this, &UpdateCommand::progress);
+    }
+    void run() override { m_updater->manual_update_check(); }
+
+private:
+    Updater *m_updater;
+};
+
 } // namespace
 
 Updater *startBackgroundUpdateCheck(const core::Environment &env, QWidget *window)
@@ -55,6 +73,7 @@ Updater *startBackgroundUpdateCheck(const core::Environment &env, QWidget *windo
     updater->setTranslator([](const QString &english) { return core::t(english); });
     QObject::connect(updater, &Updater::exitRequested, qApp, [] { QCoreApplication::exit(0); });
     g_updater = updater;
+    core::UpdateCommand::setInstance(new ManualUpdateCommand(updater));
     startBackgroundUpdateTask(updater);
     return updater;
 }
