@@ -2,6 +2,7 @@
 // and titles of each format, the round-off sign, and a 44-item bill as PDF in every format and
 // variant, read back with poppler. With VELMO_INVOICE_PNG_DIR set it also writes PNGs to look at.
 
+#include "core/i18n/languageservice.h"
 #include "core/widgets/views/dialogseams.h"
 #include "printfixtures.h"
 #include "printing/printtext.h"
@@ -14,7 +15,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -404,6 +407,62 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be opened")));
         QVERIFY(!writePdf(*layout, QStringLiteral("/nonexistent-dir/x/invoice.pdf"), &error));
         QVERIFY(error.contains(QStringLiteral("invoice.pdf")));
+    }
+
+    // Every caption the printing module shows has an English and a Tamil text waiting to be merged.
+    void everyCaptionIsTranslated() {
+        QFile file(QStringLiteral(VELMO_SOURCE_DIR "/assets/i18n/pending/printing.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject tables = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject en = tables.value(QLatin1String("en")).toObject();
+        const QJsonObject ta = tables.value(QLatin1String("ta")).toObject();
+        static const QRegularExpression call(QStringLiteral("\\b(?:t|col)\\(\"((?:[^\"\\\\]|\\\\.)*)\""));
+        static const QRegularExpression column(QStringLiteral("\\{\"([^\"]+)\", [0-9]"));
+        QStringList missing;
+        QDirIterator it(QStringLiteral(VELMO_SOURCE_DIR "/src/printing"), {QStringLiteral("*.cpp")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        int keys = 0;
+        while (it.hasNext()) {
+            QFile source(it.next());
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(source.readAll());
+            for (const QRegularExpression *re : {&call, &column}) {
+                for (auto m = re->globalMatch(text); m.hasNext();) {
+                    const QString key = m.next().captured(1);
+                    ++keys;
+                    if (!en.contains(key) || ta.value(key).toString().isEmpty())
+                        missing << key;
+                }
+            }
+        }
+        QVERIFY(keys > 100);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+
+    // In Tamil the captions are longer and in another face: every layout still fits its page.
+    void tamilInvoicesFit() {
+        QFile file(QStringLiteral(VELMO_SOURCE_DIR "/assets/i18n/pending/printing.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        velmo::core::LanguageService language(nullptr);
+        language.setTable(
+            QStringLiteral("ta"),
+            QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("ta")).toObject());
+        language.setLanguage(QStringLiteral("ta"));
+        velmo::core::LanguageService::setInstance(&language);
+        const QString dir = qEnvironmentVariable("VELMO_INVOICE_PNG_DIR");
+        for (PrintFormat format :
+             {PrintFormat::Thermal, PrintFormat::A4, PrintFormat::A5, PrintFormat::Dot}) {
+            auto layout =
+                createInvoiceLayout(format, fullestBill(pagingRule(format).lastPageSize + 1), options());
+            QCOMPARE(layout->title(), QStringLiteral("வரி விலைப்பட்டியல்"));
+            for (int page = 0; page < layout->pageCount(); ++page)
+                QVERIFY2(layout->contentBottom(page) <= layout->contentLimit(),
+                         qPrintable(formatName(format)));
+            if (!dir.isEmpty())
+                QVERIFY(renderPageImage(*layout, layout->pageCount() - 1, 120)
+                            .save(dir + QStringLiteral("/tamil-%1.png").arg(formatName(format).toLower())));
+        }
+        velmo::core::LanguageService::setInstance(nullptr);
     }
 
     // Writes PNGs and PDFs of every format and variant when asked (a person looks at them; they are

@@ -1,19 +1,25 @@
 // Proves the print flow: the print host previews, prints automatically 500 ms after opening (not
 // when closed first), swaps in the printable section of its format before the print dialog,
 // ignores a second request while printing and closes whatever the dialog answers; the counter's
-// variant and GST mode are read at opening; invoices save as PDF; a view's section prints by id.
+// variant and GST mode are read at opening; invoices save as PDF; a view's section prints by id;
+// the schedule register page prints its stored data by itself and never prints without data.
 
 #include "core/widgets/views/dialogseams.h"
 #include "printfixtures.h"
+#include "printing/sessionstore.h"
 #include "printing/views/invoiceprinter.h"
+#include "printing/views/invoicerender.h"
 #include "printing/views/printhost.h"
 #include "printing/views/printseams.h"
+#include "printing/views/scheduleregisterlayout.h"
+#include "printing/views/scheduleregisterprintview.h"
 #include "printing/views/viewprinter.h"
 #include "printsession.h"
 
 #include <poppler-qt6.h>
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
@@ -30,6 +36,46 @@ namespace {
 
 QLatin1String k(const char *key) {
     return QLatin1String(key);
+}
+
+QJsonObject registerData(const QString &schedule, const QString &range) {
+    QJsonArray entries;
+    for (int i = 0; i < 3; ++i)
+        entries.append(
+            QJsonObject{{k("date"), QStringLiteral("2026-12-0%1 10:15:00").arg(i + 1)},
+                        {k("bill_no"), i == 1 ? QString() : QStringLiteral("INV-00%1").arg(i + 40)},
+                        {k("doctor_name"), QStringLiteral("R. Lakshmi")},
+                        {k("patient_name"), QStringLiteral("Murugan")},
+                        {k("drug_name"), QStringLiteral("Alprazolam 0.5 mg")},
+                        {k("drug_schedule"), i == 2 ? QStringLiteral("NONE") : QStringLiteral("H1")},
+                        {k("qty_sold"), 10},
+                        {k("mfrs"), QStringLiteral("Torrent Pharma")},
+                        {k("batch_no"), QStringLiteral("alp24x")}});
+    return {{k("entries"), entries},
+            {k("branch"), QJsonObject{{k("shop_name"), QStringLiteral("Sri Murugan Medicals")},
+                                      {k("owner_name"), QStringLiteral("S. Arun Kumar")},
+                                      {k("dl_number"), QStringLiteral("TN-15-20B")},
+                                      {k("gstin"), QStringLiteral("33AABCS1234K1Z9")}}},
+            {k("filters"), QJsonObject{{k("range"), range},
+                                       {k("from"), QStringLiteral("2026-12-01")},
+                                       {k("to"), QStringLiteral("2026-12-15")},
+                                       {k("schedule"), schedule}}},
+            {k("generatedAt"), QStringLiteral("2026-12-15T10:42:00")}};
+}
+
+QString registerText(const QJsonObject &data, int *pages = nullptr) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.pdf"));
+    ScheduleRegisterLayout layout(data);
+    if (!writePdf(layout, path))
+        return {};
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
+    QString text;
+    for (int i = 0; doc && i < doc->numPages(); ++i)
+        text += doc->page(i)->text(QRectF()) + QLatin1Char('\n');
+    if (pages)
+        *pages = doc ? doc->numPages() : 0;
+    return text.simplified();
 }
 
 // Stands in for the platform print dialog: records each request and answers when told to, by
@@ -312,6 +358,104 @@ private Q_SLOTS:
         QCOMPARE(dialog.requests.size(), 1);
         QCOMPARE(dialog.requests.at(0).info.sectionId, QStringLiteral("schedule-register-print-section"));
         QCOMPARE(dialog.accept(), 1);
+    }
+
+    void scheduleRegisterPage() {
+        int pages = 0;
+        const QString all =
+            registerText(registerData(QStringLiteral("ALL"), QStringLiteral("custom")), &pages);
+        QCOMPARE(pages, 1);
+        QVERIFY(all.contains(QStringLiteral("SRI MURUGAN MEDICALS")));
+        QVERIFY(all.contains(QStringLiteral("OWNER/PHARMACIST: S. Arun Kumar")));
+        QVERIFY(all.contains(QStringLiteral("DL: TN-15-20B")));
+        QVERIFY(all.contains(QStringLiteral("GST: 33AABCS1234K1Z9")));
+        QVERIFY(all.contains(QStringLiteral("Prescription Register for the period 01/12/26 to 15/12/26")));
+        QVERIFY(all.contains(
+            QStringLiteral("S.N Bill No Name of the Pre Name of the Pat Name of the Dru Qty Mfrs")));
+        QVERIFY(all.contains(
+            QStringLiteral("1 INV-0040 R. LAKSHMI MURUGAN ALPRAZOLAM 0.5 MG 10 TORRE ALP24X 01/12/26")));
+        QVERIFY(all.contains(QStringLiteral("2 NA R. LAKSHMI")));
+        QVERIFY(all.contains(QStringLiteral("(SCH H1)")));
+
+        const QString one = registerText(registerData(QStringLiteral("H1"), QStringLiteral("this_month")));
+        QVERIFY(one.contains(QStringLiteral("Prescription Register Schedule H1 for the period THIS_MONTH")));
+
+        QJsonObject none = registerData(QStringLiteral("ALL"), QStringLiteral("today"));
+        none.insert(k("entries"), QJsonArray());
+        QVERIFY(registerText(none).contains(QStringLiteral("No records found for the selected period.")));
+
+        // A long register runs on over pages, each with its head.
+        QJsonObject many = registerData(QStringLiteral("ALL"), QStringLiteral("today"));
+        QJsonArray entries;
+        for (int i = 0; i < 100; ++i)
+            entries.append(many.value(k("entries")).toArray().at(0));
+        many.insert(k("entries"), entries);
+        ScheduleRegisterLayout layout(many);
+        QVERIFY(layout.pageCount() > 1);
+        QCOMPARE(layout.pageCount(), (100 + layout.rowsPerPage() - 1) / layout.rowsPerPage());
+
+        const QString dir = qEnvironmentVariable("VELMO_INVOICE_PNG_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(renderPageImage(
+                        ScheduleRegisterLayout(registerData(QStringLiteral("H1"), QStringLiteral("custom"))),
+                        0, 100)
+                        .save(dir + QStringLiteral("/schedule-register.png")));
+    }
+
+    void scheduleRegisterPrintsStoredDataByItself() {
+        FakePrintDialog dialog;
+        ManualDelays delays;
+        SessionStore store;
+        ScheduleRegisterPrintStore schedule(&store);
+        schedule.setScheduleData(registerData(QStringLiteral("ALL"), QStringLiteral("today")));
+        ScheduleRegisterPrintView view(std::nullopt, nullptr, &schedule);
+        view.setDelays(&delays);
+        QVERIFY(view.hasData());
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(view.findChild<QWidget *>(QStringLiteral("schedule-register-print-section")));
+        delays.advance(1999);
+        QCOMPARE(dialog.requests.size(), 0);
+        delays.advance(1);
+        QCOMPARE(dialog.requests.size(), 1);
+        QCOMPARE(dialog.requests.at(0).info.sectionId, QStringLiteral("schedule-register-print-section"));
+        QCOMPARE(dialog.accept(), 1);
+    }
+
+    void scheduleRegisterWithoutDataNeverPrints() {
+        FakePrintDialog dialog;
+        ManualDelays delays;
+        SessionStore store;
+        ScheduleRegisterPrintStore schedule(&store);
+        store.setItem(ScheduleRegisterPrintStore::Key, QStringLiteral("not json"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not readable")));
+        ScheduleRegisterPrintView view(std::nullopt, nullptr, &schedule);
+        view.setDelays(&delays);
+        view.show();
+        QVERIFY(!view.hasData());
+        QCOMPARE(view.findChild<QLabel *>(QStringLiteral("schedule-register-no-data"))->text(),
+                 QStringLiteral("No print data available. Please return to the dashboard and try again."));
+        auto *close = view.findChild<QPushButton *>(QStringLiteral("schedule-register-close"));
+        QCOMPARE(close->text(), QStringLiteral("Close Window"));
+        delays.advance(10000);
+        QCOMPARE(dialog.requests.size(), 0);
+        QSignalSpy leave(&view, &ScheduleRegisterPrintView::closeRequested);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCOMPARE(leave.count(), 1);
+    }
+
+    void embeddedRegisterDoesNotPrintByItself() {
+        FakePrintDialog dialog;
+        ManualDelays delays;
+        ScheduleRegisterPrintView view(registerData(QStringLiteral("ALL"), QStringLiteral("today")));
+        view.setDelays(&delays);
+        view.setAutoPrint(false);
+        view.show();
+        delays.advance(5000);
+        QCOMPARE(dialog.requests.size(), 0);
+        QTest::mouseClick(view.findChild<QPushButton *>(QStringLiteral("schedule-register-print")),
+                          Qt::LeftButton);
+        QCOMPARE(dialog.requests.size(), 1);
     }
 };
 

@@ -190,7 +190,7 @@ double DotLayout::paint(const Canvas &c, int index) const {
             const double w = cols[i].width;
             const double left = i == 0 ? x : x + gutter;
             const double cw = (i == 0 || i == int(std::size(cols)) - 1) ? w - gutter : w - 2 * gutter;
-            c.text(left, top, cw, cells.value(i), base, cols[i].align, Qt::black, m_style.factor);
+            c.fittedText(left, top, cw, cells.value(i), base, cols[i].align, Qt::black, m_style.factor);
             x += w;
         }
     };
@@ -258,8 +258,9 @@ double DotLayout::paint(const Canvas &c, int index) const {
 
     double ry = y;
     const auto row = [&](const QString &label, const QString &value, const QFont &f) {
-        c.text(rx, ry, rightW * 0.6, label, f, Qt::AlignLeft, Qt::black, m_style.factor);
-        c.text(rx + rightW * 0.35, ry, rightW * 0.65, value, f, Qt::AlignRight, Qt::black, m_style.factor);
+        const double valueW = std::min(Canvas::textWidth(value, f) + mm(1), rightW * 0.75);
+        c.fittedText(rx, ry, rightW - valueW - mm(1), label, f, Qt::AlignLeft, Qt::black, m_style.factor);
+        c.text(X0 + Width - valueW, ry, valueW, value, f, Qt::AlignRight, Qt::black, m_style.factor);
         ry += lineH(f);
     };
     row(t("GROSS AMOUNT"), formatMoney(sum.subtotal), base);

@@ -105,6 +105,19 @@ double Canvas::text(double x, double y, double w, const QString &text, const QFo
     return h;
 }
 
+double Canvas::fittedText(double x, double y, double w, const QString &text, const QFont &font,
+                          Qt::Alignment align, const QColor &color, double factor, double minScale) const {
+    const double h = lineHeight(font, factor);
+    const double natural = textWidth(text, font);
+    if (natural <= w || natural <= 0)
+        return this->text(x, y, w, text, font, align, color, factor);
+    QFont smaller = font;
+    const double scale = std::max(minScale, w / natural * 0.98);
+    smaller.setPixelSize(std::max(1, int(font.pixelSize() * scale)));
+    this->text(x, y, w, text, smaller, align, color, h / smaller.pixelSize());
+    return h;
+}
+
 double Canvas::paragraph(double x, double y, double w, const QString &text, const QFont &font,
                          Qt::Alignment align, const QColor &color, double factor) const {
     if (text.isEmpty())

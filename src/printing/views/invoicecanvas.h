@@ -57,6 +57,11 @@ public:
     // factor); text wider than w is elided, never clipped. Returns the line height.
     double text(double x, double y, double w, const QString &text, const QFont &font, Qt::Alignment align,
                 const QColor &color = Qt::black, double factor = 1.2) const;
+    // Like text(), but text too wide for w is first set smaller, down to `minScale` of its size,
+    // before it is elided: for column heads and labels whose translation runs long.
+    double fittedText(double x, double y, double w, const QString &text, const QFont &font,
+                      Qt::Alignment align, const QColor &color = Qt::black, double factor = 1.2,
+                      double minScale = 0.7) const;
     // Wrapped text; returns the height used.
     double paragraph(double x, double y, double w, const QString &text, const QFont &font,
                      Qt::Alignment align, const QColor &color = Qt::black, double factor = 1.2) const;

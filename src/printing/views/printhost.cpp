@@ -122,7 +122,10 @@ PrintHost::PrintHost(const PosPrintService *service, QWidget *parent)
     connect(m_pdf, &QPushButton::clicked, this, &PrintHost::saveAsPdf);
 
     if (auto *language = core::LanguageService::instance())
-        connect(language, &core::LanguageService::languageChanged, this, [this] { retranslate(); });
+        connect(language, &core::LanguageService::languageChanged, this, [this] {
+            retranslate();
+            rebuild(); // the invoice's own captions
+        });
     if (parent)
         parent->installEventFilter(this);
     retranslate();

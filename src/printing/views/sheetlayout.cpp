@@ -378,8 +378,8 @@ double SheetLayout::table(const Canvas &c, double y, int index) const {
     }
     double x = left();
     for (const Column &col : cols) {
-        c.text(x + cellPad, y, col.width - 2 * cellPad, col.title, headFont, col.align, headText,
-               m_a5 ? 1.8 : 2.0);
+        c.fittedText(x + cellPad, y, col.width - 2 * cellPad, col.title, headFont, col.align, headText,
+                     m_a5 ? 1.8 : 2.0);
         x += col.width;
     }
     const double headTop = y;
@@ -489,7 +489,7 @@ double SheetLayout::totals(const Canvas &c, double y) const {
         // GST%, then the taxable amount a little wider than the four tax columns.
         const QStringList heads{t("GST%"), t("Taxable Amount"), t("CGST"),
                                 t("SGST"), t("IGST"),           t("Tax Amount")};
-        const QList<double> shares{0.1, 0.22, 0.16, 0.16, 0.16, 0.2};
+        const QList<double> shares{0.09, 0.25, 0.15, 0.15, 0.15, 0.21};
         QList<double> xs{lx};
         for (double share : shares)
             xs.append(xs.last() + lw * share);
@@ -497,8 +497,9 @@ double SheetLayout::totals(const Canvas &c, double y) const {
         const double top = ly;
         c.fill(QRectF(lx, ly, lw, rowH), m_style.headDark ? kDarkHead : kHeadFill);
         for (int i = 0; i < heads.size(); ++i)
-            c.text(xs[i] + mm(1), ly, xs[i + 1] - xs[i] - mm(2), heads.at(i), small(true),
-                   i == 0 ? Qt::AlignLeft : Qt::AlignRight, m_style.headDark ? QColor(Qt::white) : kInk, 1.5);
+            c.fittedText(xs[i] + mm(1), ly, xs[i + 1] - xs[i] - mm(2), heads.at(i), small(true),
+                         i == 0 ? Qt::AlignLeft : Qt::AlignRight, m_style.headDark ? QColor(Qt::white) : kInk,
+                         1.5);
         ly += rowH;
         for (const GstSummaryRow &r : d.taxInfo.gstSummary) {
             const QStringList cells{formatQuantity(r.rate) + QLatin1Char('%'),
@@ -552,10 +553,17 @@ double SheetLayout::totals(const Canvas &c, double y) const {
 
     // Right column: the totals.
     double ry = y;
+    // A label on the left, its amount on the right; the amount always whole, the label set smaller
+    // when a translation runs long.
+    const auto pair = [&](double top, const QString &label, const QString &value, const QFont &font,
+                          double factor) {
+        const double valueW = std::min(Canvas::textWidth(value, font) + mm(1), rightW * 0.75);
+        c.fittedText(rx, top, rightW - valueW - mm(1), label, font, Qt::AlignLeft, kInk, factor);
+        c.text(right() - valueW, top, valueW, value, font, Qt::AlignRight, kInk, factor);
+        return Canvas::lineHeight(font, factor);
+    };
     const auto row = [&](const QString &label, const QString &value) {
-        c.text(rx, ry, rightW * 0.6, label, body, Qt::AlignLeft, kInk, f);
-        c.text(rx + rightW * 0.4, ry, rightW * 0.6, value, body, Qt::AlignRight, kInk, f);
-        ry += Canvas::lineHeight(body, f);
+        ry += pair(ry, label, value, body, f);
     };
     if (m_a5) {
         row(t("GROSS"), rupees(sum.subtotal, true));
@@ -579,11 +587,7 @@ double SheetLayout::totals(const Canvas &c, double y) const {
     ry += mm(0.8);
     c.hline(rx, right(), ry, heavy());
     const QFont grand = font(m_style.base + (m_a5 ? 2 : 3), true);
-    const double gh = Canvas::lineHeight(grand, 1.6);
-    c.text(rx, ry, rightW * 0.5, t("GRAND TOTAL"), grand, Qt::AlignLeft, kInk, 1.6);
-    c.text(rx + rightW * 0.3, ry, rightW * 0.7, rupees(sum.grandTotal, true), grand, Qt::AlignRight, kInk,
-           1.6);
-    ry += gh;
+    ry += pair(ry, t("GRAND TOTAL"), rupees(sum.grandTotal, true), grand, 1.6);
     c.hline(rx, right(), ry, heavy());
     return std::max(ly, ry);
 }

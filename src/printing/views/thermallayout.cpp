@@ -88,11 +88,11 @@ private:
     // A label on the left and its value on the right of one row.
     double row(const Canvas &c, double y, const QString &label, const QString &value, const QFont &labelFont,
                const QFont &valueFont) const {
-        const double valueWidth = std::min(Canvas::textWidth(value, valueFont) + mm(1), Width * 0.6);
+        const double valueWidth = std::min(Canvas::textWidth(value, valueFont) + mm(1), Width * 0.7);
         const double h = std::max(Canvas::lineHeight(labelFont, m_style.lineFactor),
                                   Canvas::lineHeight(valueFont, m_style.lineFactor));
-        c.text(X0, y, Width - valueWidth, label, labelFont, Qt::AlignLeft, Qt::black,
-               h / labelFont.pixelSize());
+        c.fittedText(X0, y, Width - valueWidth - mm(1), label, labelFont, Qt::AlignLeft, Qt::black,
+                     h / labelFont.pixelSize());
         c.text(X0 + Width - valueWidth, y, valueWidth, value, valueFont, Qt::AlignRight, Qt::black,
                h / valueFont.pixelSize());
         return h;
