@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -152,7 +153,48 @@ bool syncFromDemoServer(catalogue::ProductCacheDb &cache, SyncFigures *figures) 
         figures->maxStallMs = gaps.back();
         figures->p99StallMs = gaps[std::min(gaps.size() - 1, size_t(double(gaps.size()) * 0.99))];
     }
+
+    // Where a page's time goes: the server's answer (query, transfer, parse) against the cache's
+    // write, each timed alone over the first pages.
+    const int samplePages = 20;
+    std::vector<QJsonArray> pages;
+    double fetchMs = 0;
+    for (int page = 1; page <= samplePages; ++page) {
+        std::optional<core::ApiResult> answer;
+        QElapsedTimer one;
+        one.start();
+        core::ApiRequest *pageRequest =
+            products.paginateProducts(page, catalogue::ProductSyncService::SyncPageSize, QString(),
+                                      {{QStringLiteral("origin"), QStringLiteral("mine")}}, &owner);
+        core::onFinished(pageRequest, &owner, [&answer](const core::ApiResult &r) { answer = r; });
+        spin([&] { return answer.has_value(); }, 60000);
+        fetchMs += double(one.nsecsElapsed()) / 1e6;
+        pages.push_back(answer ? answer->list() : QJsonArray());
+    }
+    QTemporaryDir scratch;
+    catalogue::ProductCacheDb fresh(scratch.filePath(QStringLiteral("velmo_products_db")));
+    spin([&fresh] { return fresh.fullTextReady() || !fresh.fullTextAvailable(); }, 10000);
+    double writeMs = 0;
+    for (const QJsonArray &rows : pages) {
+        bool written = false;
+        auto done =
+            QObject::connect(&fresh, &catalogue::ProductCacheDb::saved, [&written] { written = true; });
+        QElapsedTimer one;
+        one.start();
+        fresh.saveProducts(rows, credentials.tenantId);
+        spin([&written] { return written; }, 60000);
+        writeMs += double(one.nsecsElapsed()) / 1e6;
+        QObject::disconnect(done);
+    }
+    std::printf("per 500-row page: server answer %.0f ms, cache write %.0f ms (first %d pages)\n",
+                fetchMs / samplePages, writeMs / samplePages, samplePages);
     return completed;
+}
+
+double threadCpuMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
 }
 
 void reportLatencies(benchmark::State &state, std::vector<double> &micros) {
@@ -169,16 +211,28 @@ void runSearch(benchmark::State &state, Search search) {
     std::vector<double> micros;
     micros.reserve(100000);
     qint64 rows = 0;
+    std::vector<double> cpuMicros;
+    cpuMicros.reserve(100000);
     for (auto _ : state) {
+        const double cpuStart = threadCpuMicros();
         const auto start = std::chrono::steady_clock::now();
         const catalogue::ProductCacheAnswer answer = search();
         const auto end = std::chrono::steady_clock::now();
+        cpuMicros.push_back(threadCpuMicros() - cpuStart);
         benchmark::DoNotOptimize(answer.rows.size());
         rows = answer.rows.size();
         micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
     state.counters["rows"] = double(rows);
     reportLatencies(state, micros);
+    // The same calls in this thread's own CPU time: what the search costs when the machine is not
+    // shared (wall time above also counts time the scheduler gave to other processes).
+    if (!cpuMicros.empty()) {
+        std::sort(cpuMicros.begin(), cpuMicros.end());
+        state.counters["cpu_median_us"] = cpuMicros[cpuMicros.size() / 2];
+        state.counters["cpu_p99_us"] =
+            cpuMicros[std::min(cpuMicros.size() - 1, size_t(double(cpuMicros.size()) * 0.99))];
+    }
 }
 
 const char *const kTerms[] = {"para", "amox", "cetirizine", "a"};
@@ -230,10 +284,10 @@ int main(int argc, char **argv) {
     if (!syncFromDemoServer(cache, &figures))
         return 1;
     g_cache = &cache;
-    std::printf(
-        "full sync: %lld products in %.1f s; interface thread: longest gap %.1f ms, 99th percentile "
-        "%.1f ms\n",
-        static_cast<long long>(figures.rows), figures.seconds, figures.maxStallMs, figures.p99StallMs);
+    std::printf("full sync: %lld products in %.1f s; interface thread: longest gap %.1f ms, 99th percentile "
+                "%.1f ms\n",
+                static_cast<long long>(figures.rows), figures.seconds, figures.maxStallMs,
+                figures.p99StallMs);
     std::fflush(stdout);
 
     benchmark::RunSpecifiedBenchmarks();

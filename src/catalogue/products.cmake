@@ -7,6 +7,7 @@ target_sources(velmo_catalogue PRIVATE
   productform.h productform.cpp
   productlist.h productlist.cpp
   productfields.h productfields.cpp
+  productcorrection.h productcorrection.cpp
   productcache/productcachedb.h productcache/productcachedb.cpp
   productcache/productsyncservice.h productcache/productsyncservice.cpp
   productcache/productcatalogue.h productcache/productcatalogue.cpp
@@ -19,6 +20,7 @@ target_sources(velmo_catalogue_views PRIVATE
   views/productdetailsview.h views/productdetailsview.cpp
   views/productsearchzone.h views/productsearchzone.cpp
   views/productselectordialog.h views/productselectordialog.cpp
+  views/productdialogs.h views/productdialogs.cpp
   views/productroutes.h views/productroutes.cpp
 )
 # The header's catalogue sync bar is a hook of the shell.

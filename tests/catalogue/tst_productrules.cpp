@@ -2,6 +2,7 @@
 // countable units), how a stored product loads into the form, duplicate detection, the list's
 // query and row actions, the role guard and the lenient wire readers.
 #include "catalogue/product.h"
+#include "catalogue/productcorrection.h"
 #include "catalogue/productform.h"
 #include "catalogue/productlist.h"
 #include "catalogue/productservice.h"
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 using namespace velmo::catalogue;
+using velmo::core::ApiResult;
 using velmo::test::RecordingHttpServer;
 
 namespace {
@@ -450,6 +452,90 @@ private Q_SLOTS:
         const QJsonObject mapped = productListRow(row);
         QCOMPARE(mapped.value(QStringLiteral("tax_info")).toString(), taxInfo);
         QCOMPARE(mapped.value(QStringLiteral("pack_info")).toString(), packInfo);
+    }
+
+    // The correction dialog: when to fetch the full product, what the fetch brings, what the
+    // category pickers copy and what the dialog hands back.
+    void correctionRules() {
+        const QJsonObject picked{{QStringLiteral("id"), 8},
+                                 {QStringLiteral("product_name"), QStringLiteral("Dolo 650")},
+                                 {QStringLiteral("hsn_code"), QStringLiteral("3004")},
+                                 {QStringLiteral("gst_percent"), 5}};
+        QVERIFY(correctionNeedsFullProduct(picked));
+        QJsonObject complete = picked;
+        complete.insert(QStringLiteral("category_id"), 1);
+        complete.insert(QStringLiteral("subcategory_id"), 2);
+        QVERIFY(!correctionNeedsFullProduct(complete));
+        QVERIFY(!correctionNeedsFullProduct(
+            QJsonObject{{QStringLiteral("product_name"), QStringLiteral("New")}}));
+
+        const QJsonObject fetched{
+            {QStringLiteral("id"), 8},
+            {QStringLiteral("category_id"), 1},
+            {QStringLiteral("subcategory_id"), 2},
+            {QStringLiteral("category"), QJsonObject{{QStringLiteral("gst_percent"), 18}}},
+            {QStringLiteral("subcategory"),
+             QJsonObject{{QStringLiteral("hsn_code"), QStringLiteral("30049099")},
+                         {QStringLiteral("gst_percent"), QJsonValue()}}}};
+        const QJsonObject merged = mergeFetchedProduct(picked, fetched);
+        QCOMPARE(merged.value(QStringLiteral("hsn_code")).toString(), QStringLiteral("30049099"));
+        QCOMPARE(merged.value(QStringLiteral("gst_percent")).toDouble(),
+                 18.0); // the category's, the sub has none
+        QCOMPARE(merged.value(QStringLiteral("product_name")).toString(), QStringLiteral("Dolo 650"));
+
+        const QJsonArray all{QJsonObject{{QStringLiteral("id"), 1},
+                                         {QStringLiteral("name"), QStringLiteral("Allopathic")},
+                                         {QStringLiteral("category_type"), QStringLiteral("main_category")},
+                                         {QStringLiteral("gst_percent"), 12}},
+                             QJsonObject{{QStringLiteral("id"), 2},
+                                         {QStringLiteral("name"), QStringLiteral("Antipyretics")},
+                                         {QStringLiteral("category_type"), QStringLiteral("subcategory")},
+                                         {QStringLiteral("hsn_code"), QStringLiteral("30049011")}},
+                             QJsonObject{{QStringLiteral("id"), 3},
+                                         {QStringLiteral("name"), QStringLiteral("Antacids")},
+                                         {QStringLiteral("category_type"), QStringLiteral("sub_category")},
+                                         {QStringLiteral("gst_percent"), 5}}};
+        QJsonArray mains;
+        QJsonArray subs;
+        splitCategories(all, &mains, &subs);
+        QCOMPARE(mains.size(), 1);
+        QCOMPARE(subs.size(), 2);
+        QCOMPARE(filterByName(subs, QStringLiteral("ANTA")).size(), 1);
+        QCOMPARE(filterByName(subs, QString()).size(), 2);
+
+        QJsonObject product = picked;
+        applyMainCategory(product, mains.at(0).toObject());
+        QCOMPARE(product.value(QStringLiteral("gst_percent")).toDouble(), 12.0);
+        applySubcategory(product, subs.at(0).toObject()); // HSN only: its rate is not set
+        QCOMPARE(product.value(QStringLiteral("hsn_code")).toString(), QStringLiteral("30049011"));
+        QCOMPARE(product.value(QStringLiteral("gst_percent")).toDouble(), 12.0);
+        applySubcategory(product, subs.at(1).toObject());
+        QCOMPARE(product.value(QStringLiteral("gst_percent")).toDouble(), 5.0);
+
+        const QJsonObject saved{{QStringLiteral("pack_size"), 15}};
+        const QJsonObject out =
+            correctedProduct(picked, saved, mains.at(0).toObject(), subs.at(0).toObject());
+        QCOMPARE(out.value(QStringLiteral("pack_size")).toInt(), 15);
+        QCOMPARE(out.value(QStringLiteral("hsn_code")).toString(), QStringLiteral("30049011"));
+        QCOMPARE(out.value(QStringLiteral("gst_percent")).toDouble(), 12.0);
+    }
+
+    void dialogFailureTexts() {
+        ApiResult refused;
+        refused.ok = true;
+        QCOMPARE(dialogFailureText(refused, QStringLiteral("Correction failed."),
+                                   QStringLiteral("An error occurred.")),
+                 QStringLiteral("Correction failed."));
+        refused.message = QStringLiteral("Pack size is locked");
+        QCOMPARE(dialogFailureText(refused, QStringLiteral("Correction failed."), QString()),
+                 QStringLiteral("Pack size is locked"));
+        ApiResult failed;
+        failed.ok = false;
+        QCOMPARE(dialogFailureText(failed, QString(), QStringLiteral("An error occurred.")),
+                 QStringLiteral("An error occurred."));
+        failed.message = QStringLiteral("The pack size must be at least 1.");
+        QCOMPARE(dialogFailureText(failed, QString(), QStringLiteral("An error occurred.")),
+                 QStringLiteral("The pack size must be at least 1."));
     }
 
     void productRecord() {

@@ -232,7 +232,8 @@ private Q_SLOTS:
         QSignalSpy stopped(m_sync.get(), &ProductSyncService::syncStopped);
         m_sync->syncCatalog();
         QTRY_COMPARE_WITH_TIMEOUT(productRequests().size(), 2, 10000);
-        QCOMPARE(m_sync->syncProgress(), 33);
+        // Page 2 is asked for while page 1 is written; page 1 reports once stored.
+        QTRY_COMPARE_WITH_TIMEOUT(m_sync->syncProgress(), 33, 10000);
         m_sync->cancelSync();
         // Only a request: the answer still on its way decides.
         QVERIFY(m_sync->isSyncing());
@@ -275,7 +276,7 @@ private Q_SLOTS:
         QVERIFY(stopped.wait(10000));
         QVERIFY(!m_sync->isSyncing());
         QCOMPARE(m_sync->syncProgress(), 0);
-        QCOMPARE(m_cache->getCount().value_or(-1), qint64(500));
+        QTRY_COMPARE_WITH_TIMEOUT(m_cache->getCount().value_or(-1), qint64(500), 10000);
         QCOMPARE(m_storage->getNumber(ProductSyncService::LastSyncKey), qint64(0));
         QCOMPARE(productRequests().size(), 2);
     }
@@ -288,9 +289,13 @@ private Q_SLOTS:
         QSignalSpy stopped(m_sync.get(), &ProductSyncService::syncStopped);
         m_sync->syncCatalog();
         QVERIFY(stopped.wait(10000));
-        QCOMPARE(productRequests().size(), 1);
+        // Page 2 may already be on its way; it is dropped and page 3 is never asked for.
+        QVERIFY(productRequests().size() <= 2);
+        for (const auto &request : productRequests())
+            QVERIFY(request.query.queryItemValue(QStringLiteral("page")) != QLatin1String("3"));
         QCOMPARE(m_storage->getNumber(ProductSyncService::LastSyncKey), qint64(0));
         QCOMPARE(m_sync->syncProgress(), 0);
+        QVERIFY(!m_sync->isSyncing());
     }
 
     void emptyCatalogueCompletes() {

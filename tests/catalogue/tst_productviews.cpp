@@ -8,6 +8,7 @@
 #include "catalogue/productlist.h"
 #include "catalogue/productservice.h"
 #include "catalogue/views/productdetailsview.h"
+#include "catalogue/views/productdialogs.h"
 #include "catalogue/views/productformview.h"
 #include "catalogue/views/productlistview.h"
 #include "catalogue/views/productsearchzone.h"
@@ -30,8 +31,11 @@
 #include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -247,6 +251,68 @@ private Q_SLOTS:
         auto *name = view->findChild<QLabel *>(QStringLiteral("productName"));
         QTRY_COMPARE_WITH_TIMEOUT(name->text(), QStringLiteral("Velmocet Forte"), 15000);
         screenshot(&viewWindow.widget, "products-view.png");
+    }
+
+    // The inline dialog: the typed name comes in, missing fields are named, a product is created.
+    void inlineAddDialog() {
+        Window window;
+        window.widget.show();
+        AddProductInlineDialog dialog(QStringLiteral("Velmozole 20"), m_products.get(), m_auth.get(),
+                                      &window.widget);
+        dialog.show();
+        QCOMPARE(dialog.form()->model()->value(QStringLiteral("product_name")).toString(),
+                 QStringLiteral("Velmozole 20"));
+        QCOMPARE(dialog.width(), int(window.widget.width() * 0.9));
+        // Ctrl+S is the dialog's Save.
+        bool hasSaveKey = false;
+        for (QShortcut *shortcut : dialog.findChildren<QShortcut *>())
+            hasSaveKey = hasSaveKey || shortcut->key() == QKeySequence(QKeySequence::Save);
+        QVERIFY(hasSaveKey);
+        dialog.save();
+        QVERIFY(dialog.message()->isVisible());
+        QVERIFY(dialog.message()->text().contains(QLatin1String("Please fill all required product fields.")));
+        dialog.form()->setValues({{QStringLiteral("gst_percent"), 12},
+                                  {QStringLiteral("manufacturer"), QStringLiteral("Velmo Remedies")},
+                                  {QStringLiteral("pack_type"), QStringLiteral("CUSTOM")},
+                                  {QStringLiteral("custom_pack_type"), QStringLiteral("pouch")},
+                                  {QStringLiteral("pack_size"), 14},
+                                  {QStringLiteral("base_unit"), QStringLiteral("CAPSULE")}},
+                                 true);
+        QSignalSpy created(&dialog, &AddProductInlineDialog::created);
+        dialog.save();
+        QVERIFY(dialog.isSaving());
+        // Escape waits for the running save.
+        dialog.reject();
+        QVERIFY(dialog.isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(created.size(), 1, 15000);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const QJsonObject product = dialog.createdProduct();
+        QCOMPARE(product.value(QStringLiteral("pack_type")).toString(), QStringLiteral("POUCH"));
+        QVERIFY(velmo::catalogue::wire::flag(product.value(QStringLiteral("allow_base_unit_sale"))));
+        QVERIFY(product.value(QStringLiteral("id")).toInteger() > 0);
+    }
+
+    // The correction dialog corrects the pack and hands back the corrected product.
+    void correctionDialog() {
+        const QJsonArray rows = serverSearch(QStringLiteral("Velmocet Forte"));
+        QCOMPARE(rows.size(), 1);
+        QJsonObject picked = rows.first().toObject();
+        picked.remove(QStringLiteral("category_id"));
+        Window window;
+        window.widget.show();
+        ProductCorrectionDialog dialog(picked, m_products.get(), nullptr, &window.widget);
+        dialog.show();
+        QCOMPARE(dialog.packSize()->value(), 15);
+        QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("packSizeMinus")), Qt::LeftButton);
+        QCOMPARE(dialog.packSize()->value(), 14);
+        dialog.packSize()->setValue(1);
+        QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("packSizeMinus")), Qt::LeftButton);
+        QCOMPARE(dialog.packSize()->value(), 1);
+        dialog.packSize()->setValue(20);
+        QSignalSpy corrected(&dialog, &ProductCorrectionDialog::corrected);
+        dialog.save();
+        QTRY_COMPARE_WITH_TIMEOUT(corrected.size(), 1, 15000);
+        QCOMPARE(corrected.first().first().toJsonObject().value(QStringLiteral("pack_size")).toInt(), 20);
     }
 
     // A custom pack type shows its own box, and choosing a listed type again clears it.

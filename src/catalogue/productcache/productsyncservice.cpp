@@ -120,7 +120,7 @@ void ProductSyncService::resetSync() {
         m_pending->deleteLater();
     }
     m_pending = nullptr;
-    m_pendingTicket = 0;
+    m_writes.clear();
     m_cancelRequested = false;
     setSyncing(false);
     setProgress(0);
@@ -170,34 +170,32 @@ void ProductSyncService::onPage(quint64 generation, int page, const core::ApiRes
     const int lastPage = std::max(1, result.lastPage());
     const int current =
         result.data.toObject().contains(QLatin1String("current_page")) ? result.currentPage() : page;
-    m_pendingPage = page;
-    m_pendingLastPage = lastPage;
-    m_pendingProgress = int(std::lround(std::min(1.0, double(current) / double(lastPage)) * 100.0));
-    if (rows.isEmpty()) {
-        pageStored();
-        return;
-    }
-    m_pendingTicket = m_cache->saveProducts(rows, m_syncTenant);
+    StoredPage stored;
+    stored.page = page;
+    stored.lastPage = lastPage;
+    stored.progress = int(std::lround(std::min(1.0, double(current) / double(lastPage)) * 100.0));
+    // Every page goes through the writer, an empty one too, so pages are reported in order.
+    m_writes.insert(m_cache->saveProducts(rows, m_syncTenant), stored);
+    // The next page is asked for while this one is written; still one request at a time.
+    if (page < lastPage)
+        fetchPage(page + 1);
 }
 
 void ProductSyncService::onSaved(int ticket, bool ok, const QString &error) {
-    if (ticket == 0 || ticket != m_pendingTicket)
+    const auto it = m_writes.constFind(ticket);
+    if (it == m_writes.cend())
         return;
-    m_pendingTicket = 0;
+    const StoredPage stored = *it;
+    m_writes.erase(it);
     if (!ok) {
+        // Going on would record a complete sync over a hole.
         stop(error);
         return;
     }
-    pageStored();
-}
-
-void ProductSyncService::pageStored() {
-    setProgress(m_pendingProgress);
-    if (m_pendingPage < m_pendingLastPage) {
-        fetchPage(m_pendingPage + 1);
-        return;
-    }
-    complete();
+    // Writes finish in the order they were handed over, so this page and all before it are stored.
+    setProgress(stored.progress);
+    if (stored.page >= stored.lastPage)
+        complete();
 }
 
 void ProductSyncService::complete() {

@@ -2,6 +2,7 @@
 
 #include "core/api/apiresult.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -21,9 +22,10 @@ class ProductService;
 
 // Fills the local product cache from the server and answers product searches from it first.
 //
-// A sync fetches the tenant's own products ("mine") in pages of 500, strictly one after another;
-// each page is stored (one transaction on the cache's worker thread) before the next is asked
-// for. The time of the last complete sync is kept under "velmo_last_product_sync"; an interrupted
+// A sync fetches the tenant's own products ("mine") in pages of 500, strictly one after another
+// (never two requests at once); each page is stored in one transaction on the cache's worker
+// thread while the next one is on its way, and the progress of a page is published once it is
+// stored. The time of the last complete sync is kept under "velmo_last_product_sync"; an interrupted
 // sync keeps the pages it stored and is retried by the next autoSync().
 //
 // Searches answer through `done`, always later on the event loop and never after `owner` is gone,
@@ -93,7 +95,6 @@ private:
     void fetchPage(int page);
     void onPage(quint64 generation, int page, const core::ApiResult &result);
     void onSaved(int ticket, bool ok, const QString &error);
-    void pageStored();
     void complete();
     void stop(const QString &reason);
     void setSyncing(bool syncing);
@@ -115,10 +116,13 @@ private:
     quint64 m_generation = 0;
     qint64 m_syncTenant = 0;
     QPointer<core::ApiRequest> m_pending;
-    int m_pendingTicket = 0;
-    int m_pendingPage = 0;
-    int m_pendingLastPage = 0;
-    int m_pendingProgress = 0;
+    struct StoredPage {
+        int page = 0;
+        int lastPage = 0;
+        int progress = 0;
+    };
+    // Pages handed to the cache and not yet reported back, by write ticket.
+    QHash<int, StoredPage> m_writes;
 };
 
 // A local answer shaped like the server's list envelope: one page holding every row.
