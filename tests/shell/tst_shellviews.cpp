@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -457,7 +458,7 @@ private Q_SLOTS:
             QCOMPARE(bell->dropdown()->findChild<QLabel *>(QStringLiteral("allCaughtUp"))->text(),
                      QStringLiteral("You're all caught up!"));
         } else if (total > 0) {
-            auto *group = bell->dropdown()->findChild<QPushButton *>(QStringLiteral("notice:stock_expiries"));
+            auto *group = bell->dropdown()->findChild<QFrame *>(QStringLiteral("notice:stock_expiries"));
             QVERIFY(group);
             QTest::mouseClick(group, Qt::LeftButton);
             QTRY_COMPARE(f.path(), QStringLiteral("/dashboard/inventory/expired-stocks"));
@@ -590,6 +591,62 @@ private Q_SLOTS:
         // Nothing goes to the server.
         for (const auto &request : f.server.requests())
             QVERIFY(!request.path.contains(QLatin1String("support")));
+    }
+
+    // With VELMO_SHELL_SCREENSHOTS=<folder> set, renders the signed-in shell in English and Tamil
+    // at 100 % and 150 % with the embedded fonts, for a person to look at.
+    void screenshots_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("route");
+        for (const char *language : {"en", "ta"}) {
+            for (int size : {100, 150}) {
+                for (const char *route :
+                     {"/dashboard/support-help/help-center", "/dashboard/inventory/stock-transfer"}) {
+                    const QString name = QStringLiteral("%1-%2-%3")
+                                             .arg(QLatin1String(language))
+                                             .arg(size)
+                                             .arg(QString::fromLatin1(route).section(QLatin1Char('/'), -1));
+                    QTest::newRow(qPrintable(name))
+                        << QString::fromLatin1(language) << size << QString::fromLatin1(route);
+                }
+            }
+        }
+    }
+
+    void screenshots() {
+        const QString folder = qEnvironmentVariable("VELMO_SHELL_SCREENSHOTS");
+        if (folder.isEmpty())
+            QSKIP("set VELMO_SHELL_SCREENSHOTS to a folder to render the shell");
+        QFETCH(QString, language);
+        QFETCH(int, size);
+        QFETCH(QString, route);
+        for (const char *font :
+             {"NotoSansTamil-Regular.ttf", "NotoSansTamil-Bold.ttf", "MaterialIcons-Regular.ttf"})
+            QFontDatabase::addApplicationFont(QStringLiteral(VELMO_ASSETS_DIR "/fonts/") +
+                                              QLatin1String(font));
+        Fixture f({}, true, summary(false, 7));
+        f.app->storage()->setText(QStringLiteral("app_lang"), language);
+        f.app->storage()->setText(QStringLiteral("app_font_size"), QString::number(size));
+        LanguageService::instance()->setLanguage(language);
+        theme::apply(*qApp, 1.0);
+        QVERIFY(f.open(route));
+        QTRY_COMPARE(f.path(), route);
+        QTRY_VERIFY(f.shell());
+        f.shell()->sidebar()->clickSection(3);
+        QTest::qWait(300);
+        const QString file = QStringLiteral("%1/shell-%2-%3-%4.png")
+                                 .arg(folder, language)
+                                 .arg(size)
+                                 .arg(route.section(QLatin1Char('/'), -1));
+        QVERIFY(f.app->window()->grab().save(file));
+        // The drop-downs, drawn on their own.
+        auto *bell = f.shell()->findChild<NotificationsButton *>();
+        QTRY_COMPARE(bell->badgeText(), QStringLiteral("8"));
+        bell->openDropdown();
+        QVERIFY(bell->dropdown()->grab().save(file.chopped(4) + QStringLiteral("-notifications.png")));
+        bell->dropdown()->hide();
+        LanguageService::instance()->setLanguage(QStringLiteral("en"));
     }
 
     void unknownPathsShowPageNotFound() {

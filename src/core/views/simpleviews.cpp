@@ -4,6 +4,7 @@
 #include "core/views/router.h"
 #include "core/views/theme.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>
@@ -71,7 +72,9 @@ StatusPage::StatusPage(const QString &mark, bool markIsIcon, const QString &titl
     outer->addStretch();
     auto *card = new QFrame(this);
     card->setProperty("role", QStringLiteral("card"));
-    card->setMaximumWidth(640);
+    card->setObjectName(QStringLiteral("statusCard"));
+    m_card = card;
+    card->setMaximumWidth(qRound(680 * theme::currentScale()));
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(theme::SpaceXl * 2, theme::SpaceXl, theme::SpaceXl * 2, theme::SpaceXl);
     layout->setSpacing(theme::SpaceSm);
@@ -159,6 +162,14 @@ StatusPage::StatusPage(const QString &mark, bool markIsIcon, const QString &titl
     retranslate();
     if (!m_buttons.isEmpty())
         setFocusProxy(m_buttons.constFirst().first);
+}
+
+void StatusPage::changeEvent(QEvent *event)
+{
+    // A new font size arrives as a font change; the card grows with the text.
+    if (event->type() == QEvent::FontChange && m_card)
+        m_card->setMaximumWidth(qRound(680 * theme::currentScale()));
+    QWidget::changeEvent(event);
 }
 
 void StatusPage::retranslate()

@@ -47,6 +47,9 @@ public:
 Q_SIGNALS:
     void navigateRequested(const QString &path);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void retranslate();
     void run(const QString &target);
@@ -54,6 +57,7 @@ private:
     QString m_titleKey;
     QStringList m_lineKeys;
     QString m_linksHeadingKey;
+    QWidget *m_card = nullptr;
     QLabel *m_title;
     QVector<QLabel *> m_lines;
     QLabel *m_linksHeading = nullptr;

@@ -69,6 +69,10 @@ QScrollArea#shellContent, QWidget#shellContentViewport { background: %BG%; borde
 QWidget#shellSidebar { background: %SIDEBAR%; }
 QWidget#shellSidebar QLabel { color: %SIDEBARTEXT%; }
 QWidget#shellSidebar QScrollArea, QWidget#sidebarMenu { background: transparent; border: none; }
+QWidget#shellSidebar QScrollBar:vertical { background: transparent; width: 8px; margin: 0px; }
+QWidget#shellSidebar QScrollBar::handle:vertical { background: rgba(255,255,255,0.28); border-radius: 4px; min-height: 28px; }
+QWidget#shellSidebar QScrollBar::add-line:vertical, QWidget#shellSidebar QScrollBar::sub-line:vertical { height: 0px; }
+QWidget#shellSidebar QScrollBar::add-page:vertical, QWidget#shellSidebar QScrollBar::sub-page:vertical { background: transparent; }
 QFrame#sidebarCompanyCard { background: rgba(255,255,255,0.08); border: 1px solid rgba(255,255,255,0.12); border-radius: 10px; }
 QLabel#sidebarCompanyName { font-weight: 600; color: white; }
 QLabel#sidebarCompanyType { color: %SIDEBARMUTED%; font-size: %SMALL%; }
@@ -98,15 +102,17 @@ QToolButton[role="headerButton"]::menu-indicator { image: none; width: 0px; }
 QLabel[role="headerCaption"] { color: %MUTED%; font-size: %SMALL%; }
 QLabel[role="badge"] { background: %DANGER%; color: white; border-radius: %BADGERADIUS%; padding: 0px 4px; font-size: %SMALL%; font-weight: 700; }
 QFrame#syncBar { background: #ecfeff; border: 1px solid #a5f3fc; border-radius: 8px; }
+QFrame#syncBar QProgressBar { background: white; border: 1px solid %BORDER%; border-radius: 4px; max-height: 8px; }
+QFrame#syncBar QProgressBar::chunk { background: %PRIMARY%; border-radius: 3px; }
 QLabel#shellFooter { color: %MUTED%; font-size: %SMALL%; padding: 4px 12px; background: %SURFACE%; border-top: 1px solid %BORDER%; }
 QFrame#scrollHint { background: %TEXT%; border-radius: 8px; }
 QFrame#scrollHint QLabel { color: white; }
 QFrame#scrollHint QToolButton { color: white; background: transparent; border: none; }
 QFrame[role="popup"] { background: %SURFACE%; border: 1px solid %BORDER%; border-radius: 10px; }
 QLabel[role="popupTitle"] { font-weight: 700; font-size: %H2%; padding: 4px 2px; }
-QPushButton[role="noticeItem"] { background: transparent; border: none; border-radius: 8px; text-align: left; padding: 8px; min-height: 0px; }
-QPushButton[role="noticeItem"]:hover, QPushButton[role="noticeItem"]:focus { background: #f1f5f9; }
-QFrame[role="noticeItem"] { background: transparent; border-radius: 8px; }
+QFrame[role="noticeItem"] { background: transparent; border: 1px solid transparent; border-radius: 8px; }
+QFrame[role="noticeItem"][clickable="true"]:hover { background: #f1f5f9; }
+QFrame[role="noticeItem"][clickable="true"]:focus { background: #f1f5f9; border: 2px solid %PRIMARY%; }
 QMenu { background: %SURFACE%; border: 1px solid %BORDER%; padding: 6px; }
 QMenu::item { padding: 7px 28px 7px 12px; border-radius: 6px; }
 QMenu::item:selected { background: %PRIMARYSOFT%; color: %TEXT%; }

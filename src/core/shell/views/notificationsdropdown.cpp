@@ -7,8 +7,9 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -36,20 +37,37 @@ int scaled(int value) {
     return qRound(value * theme::currentScale());
 }
 
-// One row: an icon, a bold title and a muted line. Clickable rows are buttons, so the keyboard
-// reaches them too.
-QWidget *makeItem(const Look &look, const QString &title, const QString &line, bool clickable,
-                  QWidget *parent) {
-    QWidget *item = nullptr;
+// A row of the list that leads somewhere: clicked, or Enter/Space while it has the focus.
+class NoticeItem : public QFrame {
+public:
+    using QFrame::QFrame;
+    std::function<void()> activated;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && activated)
+            activated();
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && activated) {
+            activated();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+};
+
+// One row: an icon, a bold title and a muted line.
+NoticeItem *makeItem(const Look &look, const QString &title, const QString &line, bool clickable,
+                     QWidget *parent) {
+    auto *item = new NoticeItem(parent);
+    item->setProperty("role", QStringLiteral("noticeItem"));
+    item->setAttribute(Qt::WA_StyledBackground);
     if (clickable) {
-        auto *button = new QPushButton(parent);
-        button->setProperty("role", QStringLiteral("noticeItem"));
-        button->setCursor(Qt::PointingHandCursor);
-        item = button;
-    } else {
-        auto *frame = new QFrame(parent);
-        frame->setProperty("role", QStringLiteral("noticeItem"));
-        item = frame;
+        item->setProperty("clickable", true);
+        item->setFocusPolicy(Qt::StrongFocus);
+        item->setCursor(Qt::PointingHandCursor);
     }
     auto *row = new QHBoxLayout(item);
     row->setContentsMargins(scaled(8), scaled(8), scaled(8), scaled(8));
@@ -73,11 +91,7 @@ QWidget *makeItem(const Look &look, const QString &title, const QString &line, b
     texts->addWidget(titleLabel);
     texts->addWidget(lineLabel);
     row->addLayout(texts, 1);
-    if (clickable) {
-        // A QPushButton sizes itself by its own text; make room for the rows inside it.
-        item->setMinimumHeight(row->sizeHint().height());
-        item->setAccessibleName(title + QStringLiteral(". ") + line);
-    }
+    item->setAccessibleName(title + QStringLiteral(". ") + line);
     return item;
 }
 
@@ -90,6 +104,11 @@ NotificationsButton::NotificationsButton(SystemNotificationService *service, QWi
     setProperty("role", QStringLiteral("headerButton"));
     setIcon(velmo::core::icon(QStringLiteral("notifications")));
     setCursor(Qt::PointingHandCursor);
+    setAutoRaise(true);
+    const int side = qRound(18 * theme::currentScale());
+    setIconSize(QSize(side, side));
+    // The badge sits at the top right, beside the bell rather than over it.
+    setMinimumWidth(side + scaled(30));
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("notificationBadge"));
     m_badge->setProperty("role", QStringLiteral("badge"));
@@ -131,7 +150,7 @@ void NotificationsButton::placeBadge() {
     const int height = m_badge->fontMetrics().height() + 2;
     const int width = qMax(height, m_badge->sizeHint().width());
     m_badge->resize(width, height);
-    m_badge->move(this->width() - width, 0);
+    m_badge->move(this->width() - width - scaled(2), scaled(2));
     m_badge->raise();
 }
 
@@ -161,8 +180,12 @@ void NotificationsButton::openDropdown() {
     }
     m_dropdown->move(at);
     m_dropdown->show();
-    if (auto *first = m_dropdown->findChild<QPushButton *>())
-        first->setFocus(Qt::PopupFocusReason);
+    for (QFrame *item : m_dropdown->findChildren<QFrame *>()) {
+        if (item->property("clickable").toBool()) {
+            item->setFocus(Qt::PopupFocusReason);
+            break;
+        }
+    }
 }
 
 void NotificationsButton::fillDropdown() {
@@ -192,15 +215,18 @@ void NotificationsButton::fillDropdown() {
         ++rows;
     }
     for (const NotificationGroup &group : summary.groups) {
-        QWidget *item = makeItem(lookFor(group.urgency), group.label,
-                                 t("Pending: ") + QString::number(group.count), true, m_dropdown);
+        NoticeItem *item = makeItem(lookFor(group.urgency), group.label,
+                                    t("Pending: ") + QString::number(group.count), true, m_dropdown);
         item->setObjectName(QStringLiteral("notice:") + group.route);
         const QString path = notificationRoute(group.route);
-        connect(static_cast<QPushButton *>(item), &QPushButton::clicked, this, [this, path] {
-            if (m_dropdown)
-                m_dropdown->hide();
-            Q_EMIT navigateRequested(path);
-        });
+        QPointer<NotificationsButton> self(this);
+        item->activated = [self, path] {
+            if (!self)
+                return;
+            if (self->m_dropdown)
+                self->m_dropdown->hide();
+            Q_EMIT self->navigateRequested(path);
+        };
         layout->addWidget(item);
         ++rows;
     }

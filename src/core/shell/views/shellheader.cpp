@@ -157,6 +157,7 @@ ShellHeader::ShellHeader(AuthService *auth, SystemNotificationService *notices, 
     m_posButton->setProperty("role", QStringLiteral("primary"));
     m_posButton->setIcon(velmo::core::icon(QStringLiteral("point_of_sale"), Qt::white));
     m_posButton->setCursor(Qt::PointingHandCursor);
+    m_posButton->setIconSize(QSize(qRound(18 * theme::currentScale()), qRound(18 * theme::currentScale())));
     connect(m_posButton, &QPushButton::clicked, this,
             [this] { Q_EMIT navigateRequested(DASHBOARD_ROUTES::POS); });
     m_row->addWidget(m_posButton);
@@ -448,28 +449,29 @@ void ShellHeader::resizeEvent(QResizeEvent *event) {
     updateCompact();
 }
 
-// Fits the header into its width: first the user's name goes, then the texts of the language
-// and font buttons, then the "Branch:"/"Counter:" captions, then long names are shortened.
+// Fits the header into its width: first the user's name goes, then the "Branch:"/"Counter:"
+// captions, then long names are shortened, then the language and size buttons keep only their
+// icons, and at last the names are shortened further.
 void ShellHeader::updateCompact() {
     static bool busy = false;
     if (busy)
         return;
     busy = true;
     const int available = width() > 0 ? width() : 1366;
-    for (int level = 0; level <= 4; ++level) {
+    for (int level = 0; level <= 5; ++level) {
         m_user->setText(level >= 1 ? QString() : m_user->property("fullText").toString());
-        m_language->setText(level >= 2 ? QString() : m_language->property("fullText").toString());
-        m_fontSize->setText(level >= 2 ? QString() : m_fontSize->property("fullText").toString());
-        const int maxName = level >= 4 ? 12 : 28;
+        m_user->setToolButtonStyle(level >= 1 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        const int maxName = level >= 5 ? 10 : level >= 3 ? 18 : 40;
         for (QToolButton *button : {m_branch, m_counter}) {
             const QString value = elided(button->property("value").toString(), maxName);
             const QString caption = button->property("caption").toString();
-            button->setText(level >= 3 ? value : caption + QLatin1Char(' ') + value);
+            button->setText(level >= 2 ? value : caption + QLatin1Char(' ') + value);
             button->setToolTip(caption + QLatin1Char(' ') + button->property("value").toString());
         }
-        m_user->setToolButtonStyle(level >= 1 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-        m_language->setToolButtonStyle(level >= 2 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-        m_fontSize->setToolButtonStyle(level >= 2 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        for (QToolButton *button : {m_language, m_fontSize}) {
+            button->setText(level >= 4 ? QString() : button->property("fullText").toString());
+            button->setToolButtonStyle(level >= 4 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+        }
         m_compact = level;
         if (m_row->sizeHint().width() <= available)
             break;

@@ -462,6 +462,7 @@ void Sidebar::clickSection(int index) {
         if (i < m_sectionBodies.size() && m_sectionBodies.at(i))
             m_sectionBodies.at(i)->setVisible(i == m_openSection);
     }
+    updateActive();
     if (m_openSection >= 0 && m_openSection < m_sectionButtons.size() && m_sectionButtons.at(m_openSection)) {
         NavButton *header = m_sectionButtons.at(m_openSection);
         header->setFocus(Qt::ShortcutFocusReason);
@@ -486,10 +487,10 @@ void Sidebar::updateActive() {
         if (active)
             activeSection = entry.section;
     }
-    const bool collapsed = m_layout->sidebarCollapsed();
+    // A closed section (or, collapsed, its icon) shows that the current view is inside it.
     for (int i = 0; i < m_sectionButtons.size(); ++i) {
-        if (collapsed && m_sectionButtons.at(i))
-            m_sectionButtons.at(i)->setActive(i == activeSection);
+        if (m_sectionButtons.at(i))
+            m_sectionButtons.at(i)->setActive(i == activeSection && i != m_openSection);
     }
 }
 
