@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Merges the texts modules leave in assets/i18n/pending/*.json into the two translation tables.
 
-A pending file is {"en": {...}, "ta": {...}} with the same keys in both (groups allowed). Texts
+A pending file is {"en": {...}, "ta": {...}} with the same keys in both (groups allowed); only
+committed files are taken. Texts
 already in a table keep their wording; a different wording for the same key is reported and the
 pending file is kept so its owner can settle it. Merged files are removed. The tables are written
 sorted, two-space indented, UTF-8 (Tamil as it reads, not escaped).
@@ -9,6 +10,7 @@ sorted, two-space indented, UTF-8 (Tamil as it reads, not escaped).
 import glob
 import json
 import os
+import subprocess
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "i18n")
@@ -39,10 +41,20 @@ def merge(target, incoming, where, conflicts):
             conflicts.append(f"{where}{key}: {target[key]!r} in the table, {value!r} pending")
 
 
+def committed(path):
+    """Only files already committed are merged: one still being written stays with its author."""
+    result = subprocess.run(["git", "ls-files", "--error-unmatch", path], cwd=ROOT,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return result.returncode == 0
+
+
 def main():
     tables = {code: load(os.path.join(ROOT, f"{code}.json")) for code in ("en", "ta")}
     status = 0
     for path in sorted(glob.glob(os.path.join(ROOT, "pending", "*.json"))):
+        if not committed(path):
+            print(f"{os.path.relpath(path, ROOT)}: not committed yet, left alone")
+            continue
         pending = load(path)
         conflicts = []
         for code, table in tables.items():

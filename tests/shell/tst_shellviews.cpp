@@ -247,7 +247,6 @@ private Q_SLOTS:
         QVERIFY(f.open(QStringLiteral("/dashboard")));
         QTRY_COMPARE(f.path(), QStringLiteral("/dashboard/dashboard-hub"));
         QVERIFY(f.shell());
-        QCOMPARE(f.view()->objectName(), QStringLiteral("app-page-not-found"));
         QCOMPARE(f.view()->parentWidget()->objectName(), QStringLiteral("shellContentViewport"));
         auto *footer = f.shell()->findChild<QLabel *>(QStringLiteral("shellFooter"));
         QCOMPARE(footer->text(), QStringLiteral("Build Time: 2026-12-15T10:00:00Z"));
@@ -264,6 +263,12 @@ private Q_SLOTS:
         ShellWidget *shell = f.shell();
         f.router()->navigate(QStringLiteral("/dashboard/inventory/all"));
         QCOMPARE(f.shell(), shell);
+        // A view no module has built yet answers with "Page Not Found" inside the shell.
+        if (f.view()->objectName() == QLatin1String("app-page-not-found"))
+            QCOMPARE(f.view()->parentWidget()->objectName(), QStringLiteral("shellContentViewport"));
+        f.router()->navigate(QStringLiteral("/dashboard/no/such/view"));
+        QCOMPARE(f.view()->objectName(), QStringLiteral("app-page-not-found"));
+        QCOMPARE(f.view()->parentWidget()->objectName(), QStringLiteral("shellContentViewport"));
         // All sections start collapsed; one open at a time.
         Sidebar *sidebar = shell->sidebar();
         QCOMPARE(sidebar->openSection(), -1);
@@ -484,7 +489,7 @@ private Q_SLOTS:
 
     void languageSwitchRetranslatesAtOnce() {
         Fixture f;
-        QVERIFY(f.open(QStringLiteral("/dashboard")));
+        QVERIFY(f.open(QStringLiteral("/dashboard/no/such/view")));
         QTRY_VERIFY(f.shell());
         auto *entry = f.shell()->sidebar()->findChild<NavButton *>(
             QStringLiteral("nav:/dashboard/inventory/stock-transfer"));

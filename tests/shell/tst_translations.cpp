@@ -52,10 +52,16 @@ bool hasTamil(const QString &text) {
     return false;
 }
 
-// Every word three characters or shorter, or written in capitals: "GST %", "Bcc"; "HSN Code" is not.
-bool isCodeLike(const QString &text) {
+// Every word (placeholders aside) three characters or shorter, or written in capitals: "GST %",
+// "Bcc", "HSN: {{hsn}}"; "HSN Code" is not.
+bool isCodeLike(QString text) {
+    static const QRegularExpression placeholders(QStringLiteral("\\{\\{\\w+\\}\\}"));
+    text.remove(placeholders);
     for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (word.size() > 3 && word != word.toUpper())
+        // Keys are labelled as printed on the keyboard.
+        static const QStringList keys{"Shift", "Ctrl",   "Enter",     "Delete", "Escape", "Space", "Home",
+                                      "End",   "Insert", "Backspace", "Down",   "Left",   "Right"};
+        if (word.size() > 3 && word != word.toUpper() && !keys.contains(word))
             return false;
     }
     return true;
