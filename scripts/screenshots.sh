@@ -26,7 +26,7 @@ shot() { # language size route file
     mkdir -p "$home/config/Velmo" "$home/data"
     printf '[storage]\napp_lang=%s\napp_font_size=%s\n' "$1" "$2" >"$home/config/Velmo/velmo-billing-state.ini"
     HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-        timeout 180 "$BIN" --demo --screenshot "$3" "$4" >/dev/null 2>"$home/log.txt" || true
+        timeout 90 "$BIN" --demo --screenshot "$3" "$4" >/dev/null 2>"$home/log.txt" || true
     if [ -s "$4" ]; then echo "$4"; else echo "failed: $4 (see $home/log.txt)" >&2; cat "$home/log.txt" >&2; fi
 }
 

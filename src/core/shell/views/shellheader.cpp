@@ -219,7 +219,11 @@ ShellHeader::ShellHeader(AuthService *auth, SystemNotificationService *notices, 
     connect(m_headerData, &HeaderDataService::changed, this, &ShellHeader::fillSwitchers);
     connect(m_headerData, &HeaderDataService::restartRequested, this, &ShellHeader::restartRequested);
     connect(m_auth, &AuthService::userChanged, this, &ShellHeader::retranslate);
-    connect(m_auth, &AuthService::activeCompanyChanged, this, &ShellHeader::retranslate);
+    // A company chosen in the working-context dialog: the switchers follow without a restart.
+    connect(m_auth, &AuthService::activeCompanyChanged, this, [this] {
+        retranslate();
+        m_headerData->load();
+    });
     if (LanguageService *language = LanguageService::instance())
         connect(language, &LanguageService::languageChanged, this, &ShellHeader::retranslate);
 
