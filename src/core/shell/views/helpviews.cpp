@@ -4,11 +4,13 @@
 #include "core/notificationcenter.h"
 #include "core/shell/routes.h"
 #include "core/shell/views/icons.h"
+#include "core/updatecommand.h"
 #include "core/views/theme.h"
 
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +69,39 @@ HelpCenterView::HelpCenterView(QWidget *parent)
 }
 
 // The page is small and static: it is simply built again in the new language.
+// The host's manual update check, with its answer and the download progress beside the button.
+void HelpCenterView::addUpdateCheck(QVBoxLayout *layout) {
+    UpdateCommand *command = UpdateCommand::instance();
+    if (!command)
+        return;
+    // One widget, so that rebuilding the page on a language change removes it whole.
+    auto *box = new QWidget(this);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *button = new QPushButton(t("Check for Updates"), box);
+    button->setObjectName(QStringLiteral("checkForUpdates"));
+    auto *status = new QLabel(box);
+    status->setObjectName(QStringLiteral("updateStatus"));
+    status->setProperty("role", QStringLiteral("muted"));
+    row->addWidget(button);
+    row->addWidget(status, 1);
+    layout->addWidget(box);
+    connect(button, &QPushButton::clicked, this, [button, status, command] {
+        button->setEnabled(false);
+        status->setText(t("Checking for updates..."));
+        command->run();
+    });
+    connect(command, &UpdateCommand::progress, status, [status](qint64 received, qint64 total) {
+        if (total > 0)
+            status->setText(t("Downloading update... {{percent}}%",
+                              {{QStringLiteral("percent"), QString::number(received * 100 / total)}}));
+    });
+    connect(command, &UpdateCommand::answered, status, [button, status](const QString &text, bool) {
+        status->setText(text);
+        button->setEnabled(true);
+    });
+}
+
 void HelpCenterView::build() {
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     const int tab = m_tabs ? m_tabs->currentIndex() : 0;
@@ -78,6 +113,7 @@ void HelpCenterView::build() {
     layout->setContentsMargins(theme::SpaceXl, theme::SpaceXl, theme::SpaceXl, theme::SpaceXl);
     layout->setSpacing(theme::SpaceLg);
     layout->addWidget(heading(t("Help Center"), this));
+    addUpdateCheck(layout);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("helpTabs"));

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -22,6 +24,7 @@ Q_SIGNALS:
 
 private:
     void build();
+    void addUpdateCheck(QVBoxLayout *layout);
 
     QTabWidget *m_tabs = nullptr;
     int m_chosenCard = -1;
