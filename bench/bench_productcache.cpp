@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -42,9 +43,16 @@ struct SyncFigures {
     qint64 rows = 0;
     double maxStallMs = 0;
     double p99StallMs = 0;
+    double interfaceCpuMsPerPage = 0;
 };
 
 catalogue::ProductCacheDb *g_cache = nullptr;
+
+double threadCpuMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
 
 template <typename Done>
 void spin(Done done, int timeoutMs) {
@@ -142,9 +150,14 @@ bool syncFromDemoServer(catalogue::ProductCacheDb &cache, SyncFigures *figures) 
     QElapsedTimer clock;
     clock.start();
     tick.restart();
+    const double cpuBefore = threadCpuMicros();
     sync.syncCatalog();
     spin([&] { return finished; }, 3600 * 1000);
     figures->seconds = clock.elapsed() / 1000.0;
+    // What the sync cost this (interface) thread in CPU time, whatever else ran on the machine:
+    // receiving and parsing each page's JSON and handing it to the writer.
+    figures->interfaceCpuMsPerPage = (threadCpuMicros() - cpuBefore) / 1000.0 /
+                                     std::max(1.0, std::ceil(double(cache.getCount().value_or(0)) / 500.0));
     frame.stop();
     figures->rows = cache.getCount().value_or(0);
     if (!gaps.empty()) {
@@ -189,12 +202,6 @@ bool syncFromDemoServer(catalogue::ProductCacheDb &cache, SyncFigures *figures) 
     std::printf("per 500-row page: server answer %.0f ms, cache write %.0f ms (first %d pages)\n",
                 fetchMs / samplePages, writeMs / samplePages, samplePages);
     return completed;
-}
-
-double threadCpuMicros() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
 }
 
 void reportLatencies(benchmark::State &state, std::vector<double> &micros) {

@@ -72,7 +72,8 @@ ProductSearchZone::ProductSearchZone(ProductService *service, QWidget *parent)
 
     // The drop-down floats over the window (a child of it, not a window of its own) so the box
     // keeps the keyboard while the list shows.
-    m_popup = new QFrame(window());
+    auto *popup = new QFrame(window());
+    m_popup = popup;
     m_popup->setObjectName(QStringLiteral("productSearchPopup"));
     m_popup->setProperty("role", QStringLiteral("popup"));
     m_popup->hide();
@@ -125,17 +126,16 @@ ProductSearchZone::ProductSearchZone(ProductService *service, QWidget *parent)
     connect(m_addButton, &QPushButton::clicked, this, &ProductSearchZone::requestAddNew);
     connect(addAs, &QPushButton::clicked, this, &ProductSearchZone::requestAddNew);
     m_input->installEventFilter(this);
-    m_list->viewport()->installEventFilter(this);
     window()->installEventFilter(this);
 }
 
 ProductSearchZone::~ProductSearchZone() {
     // The drop-down belongs to the window, which may outlive this box.
-    delete m_popup;
+    delete m_popup.data();
 }
 
 bool ProductSearchZone::isListOpen() const {
-    return m_popup->isVisible();
+    return m_popup && m_popup->isVisible();
 }
 
 int ProductSearchZone::highlighted() const {
@@ -183,6 +183,9 @@ void ProductSearchZone::search() {
 }
 
 void ProductSearchZone::render() {
+    // Nothing to show once the window has taken its drop-down away.
+    if (!m_popup)
+        return;
     m_list->clear();
     for (const QJsonValue &value : std::as_const(m_rows)) {
         auto *item = new QListWidgetItem(m_list);
@@ -207,6 +210,9 @@ void ProductSearchZone::render() {
 }
 
 void ProductSearchZone::openList() {
+    // Nothing to show once the window has taken its drop-down away.
+    if (!m_popup)
+        return;
     // The box may have moved into a window after it was made.
     if (m_popup->parentWidget() != window()) {
         m_popup->setParent(window());
@@ -218,11 +224,17 @@ void ProductSearchZone::openList() {
 }
 
 void ProductSearchZone::closeList() {
+    // Nothing to show once the window has taken its drop-down away.
+    if (!m_popup)
+        return;
     m_popup->hide();
     m_list->setCurrentRow(-1);
 }
 
 void ProductSearchZone::placePopup() {
+    // Nothing to show once the window has taken its drop-down away.
+    if (!m_popup)
+        return;
     QWidget *host = m_popup->parentWidget();
     if (!host)
         return;
@@ -242,6 +254,9 @@ void ProductSearchZone::placePopup() {
 }
 
 void ProductSearchZone::highlight(int row) {
+    // Nothing to show once the window has taken its drop-down away.
+    if (!m_popup)
+        return;
     m_list->setCurrentRow(row);
     if (row >= 0)
         m_list->scrollToItem(m_list->item(row));
@@ -267,6 +282,16 @@ void ProductSearchZone::requestAddNew() {
 }
 
 bool ProductSearchZone::eventFilter(QObject *watched, QEvent *event) {
+    // The window's own events (children leaving it as it closes among them) concern only where
+    // the drop-down sits.
+    if (watched != m_input) {
+        if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+            isListOpen())
+            placePopup();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (!m_popup)
+        return false;
     if (watched == m_input) {
         switch (event->type()) {
         case QEvent::KeyPress: {
@@ -327,10 +352,7 @@ bool ProductSearchZone::eventFilter(QObject *watched, QEvent *event) {
             return false;
         }
     }
-    if (watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
-        isListOpen())
-        placePopup();
-    return QWidget::eventFilter(watched, event);
+    return false;
 }
 
 } // namespace velmo::catalogue

@@ -35,7 +35,7 @@ public:
 
     QLineEdit *input() const { return m_input; }
     QListWidget *list() const { return m_list; }
-    QFrame *popup() const { return m_popup; }
+    QWidget *popup() const { return m_popup.data(); }
     QTimer *debounceTimer() { return &m_debounce; }
     bool isListOpen() const;
     int highlighted() const;
@@ -66,7 +66,8 @@ private:
 
     ProductService *m_service;
     QLineEdit *m_input;
-    QFrame *m_popup;
+    // Owned by the window; gone first when the window goes first.
+    QPointer<QWidget> m_popup;
     QLabel *m_count;
     QPushButton *m_addButton;
     QLabel *m_spinner;
