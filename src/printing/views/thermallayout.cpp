@@ -176,7 +176,8 @@ double ThermalLayout::paint(const Canvas &c, int) const {
         y += h;
     };
     pair(t("Inv No:") + QLatin1Char(' ') + bill.billNo,
-         t("Date:") + QLatin1Char(' ') + joinParts({bill.date}) + QLatin1Char(' ') + bill.time, bold);
+         t("Date:") + QLatin1Char(' ') + QStringList{bill.date, bill.time}.join(QLatin1Char(' ')).trimmed(),
+         bold);
     pair(t("Payment:") + QLatin1Char(' ') +
              (bill.paymentMode.isEmpty() ? QStringLiteral("CASH") : bill.paymentMode),
          labelled(t("Staff:"), bill.cashierName), base);
