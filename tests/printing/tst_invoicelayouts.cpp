@@ -67,6 +67,24 @@ InvoiceOptions options(const QString &variant = DefaultVariant, bool gst = true)
     return o;
 }
 
+// The English and Tamil tables: the merged ones, with any printing texts still waiting to be merged.
+QPair<QJsonObject, QJsonObject> translationTables() {
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    };
+    QJsonObject en = read(QStringLiteral(VELMO_SOURCE_DIR "/assets/i18n/en.json"));
+    QJsonObject ta = read(QStringLiteral(VELMO_SOURCE_DIR "/assets/i18n/ta.json"));
+    const QJsonObject pending = read(QStringLiteral(VELMO_SOURCE_DIR "/assets/i18n/pending/printing.json"));
+    for (auto [table, code] : {std::pair{&en, "en"}, std::pair{&ta, "ta"}}) {
+        const QJsonObject waiting = pending.value(QLatin1String(code)).toObject();
+        for (auto it = waiting.begin(); it != waiting.end(); ++it)
+            table->insert(it.key(), it.value());
+    }
+    return {en, ta};
+}
+
 PdfText pdfOf(PrintFormat format, const PrintData &data, const InvoiceOptions &o = options()) {
     return pdfText(*createInvoiceLayout(format, data, o));
 }
@@ -409,13 +427,9 @@ private Q_SLOTS:
         QVERIFY(error.contains(QStringLiteral("invoice.pdf")));
     }
 
-    // Every caption the printing module shows has an English and a Tamil text waiting to be merged.
+    // Every caption the printing module shows has an English and a Tamil text.
     void everyCaptionIsTranslated() {
-        QFile file(QStringLiteral(VELMO_SOURCE_DIR "/assets/i18n/pending/printing.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonObject tables = QJsonDocument::fromJson(file.readAll()).object();
-        const QJsonObject en = tables.value(QLatin1String("en")).toObject();
-        const QJsonObject ta = tables.value(QLatin1String("ta")).toObject();
+        const auto [en, ta] = translationTables();
         static const QRegularExpression call(QStringLiteral("\\b(?:t|col)\\(\"((?:[^\"\\\\]|\\\\.)*)\""));
         static const QRegularExpression column(QStringLiteral("\\{\"([^\"]+)\", [0-9]"));
         QStringList missing;
@@ -441,12 +455,8 @@ private Q_SLOTS:
 
     // In Tamil the captions are longer and in another face: every layout still fits its page.
     void tamilInvoicesFit() {
-        QFile file(QStringLiteral(VELMO_SOURCE_DIR "/assets/i18n/pending/printing.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
         velmo::core::LanguageService language(nullptr);
-        language.setTable(
-            QStringLiteral("ta"),
-            QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("ta")).toObject());
+        language.setTable(QStringLiteral("ta"), translationTables().second);
         language.setLanguage(QStringLiteral("ta"));
         velmo::core::LanguageService::setInstance(&language);
         const QString dir = qEnvironmentVariable("VELMO_INVOICE_PNG_DIR");
