@@ -568,10 +568,12 @@ private Q_SLOTS:
         QTRY_COMPARE(f.view()->objectName(), QStringLiteral("app-help-center"));
         auto *answer = f.view()->findChild<QLabel *>(QStringLiteral("faqAnswer0"));
         QVERIFY(!answer->isVisible());
-        QTest::mouseClick(f.view()->findChild<QPushButton *>(QStringLiteral("faq0")), Qt::LeftButton);
+        QTest::mouseClick(f.view()->findChild<QFrame *>(QStringLiteral("faq0")), Qt::LeftButton);
         QVERIFY(answer->isVisible());
         QCOMPARE(answer->text(), QStringLiteral("Go to My Profile → Change Password."));
-        QTest::mouseClick(f.view()->findChild<QPushButton *>(QStringLiteral("faq1")), Qt::LeftButton);
+        auto *question = f.view()->findChild<QFrame *>(QStringLiteral("faq1"));
+        question->setFocus();
+        QTest::keyClick(question, Qt::Key_Return);
         QTest::mouseClick(f.view()->findChild<QPushButton *>(QStringLiteral("goToSupport")), Qt::LeftButton);
         QTRY_COMPARE(f.path(), QStringLiteral("/dashboard/support-help/contact-support"));
 

@@ -119,9 +119,10 @@ QMenu::item:selected { background: %PRIMARYSOFT%; color: %TEXT%; }
 QMenu::section { color: %MUTED%; font-weight: 600; padding: 6px 12px; }
 QMenu::separator { height: 1px; background: %BORDER%; margin: 4px 6px; }
 QFrame[role="faqItem"] { background: %SURFACE%; border: 1px solid %BORDER%; border-radius: 10px; }
-QPushButton[role="faqQuestion"] { background: transparent; border: none; text-align: left; font-weight: 600; padding: 10px 12px; min-height: 0px; }
-QPushButton[role="kbCard"] { background: %SURFACE%; border: 1px solid %BORDER%; border-radius: 10px; text-align: left; padding: 14px; font-weight: 600; }
-QPushButton[role="kbCard"]:hover, QPushButton[role="kbCard"]:focus { border: 2px solid %PRIMARY%; padding: 13px; }
+QFrame[role="faqQuestion"] { background: transparent; border: 2px solid transparent; border-radius: 10px; }
+QFrame[role="faqQuestion"]:focus { border: 2px solid %PRIMARY%; }
+QFrame[role="kbCard"] { background: %SURFACE%; border: 1px solid %BORDER%; border-radius: 10px; }
+QFrame[role="kbCard"]:hover, QFrame[role="kbCard"]:focus { border: 2px solid %PRIMARY%; }
 )");
     css.replace(QStringLiteral("%TEXT%"), Text.name());
     css.replace(QStringLiteral("%BG%"), Background.name());

@@ -10,11 +10,14 @@
 #include <QDesktopServices>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -50,6 +53,58 @@ const Article kArticles[] = {
     {"Pharmacy Settings Guide", "Pharmacy settings include stock, suppliers, etc.", "local_pharmacy"},
 };
 
+// A clickable block whose caption wraps (a push button would not, and would force the page wider
+// than the window in Tamil at large font sizes). Enter or Space activates it from the keyboard.
+class ClickableBlock : public QFrame {
+public:
+    ClickableBlock(const QString &iconName, const QString &text, const char *role, QWidget *parent)
+        : QFrame(parent) {
+        setProperty("role", QString::fromLatin1(role));
+        setAttribute(Qt::WA_StyledBackground);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::PointingHandCursor);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(theme::SpaceMd, theme::SpaceMd, theme::SpaceMd, theme::SpaceMd);
+        row->setSpacing(theme::SpaceMd);
+        m_icon = new QLabel(this);
+        m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_text = new QLabel(text, this);
+        m_text->setWordWrap(true);
+        m_text->setStyleSheet(QStringLiteral("font-weight: 600;"));
+        m_text->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(m_icon, 0, Qt::AlignTop);
+        row->addWidget(m_text, 1);
+        setIconName(iconName);
+        setAccessibleName(text);
+    }
+
+    void setIconName(const QString &name) {
+        const int side = QFontMetrics(font()).height() + 6;
+        m_icon->setPixmap(velmo::core::icon(name, theme::Primary).pixmap(side, side));
+    }
+    QString text() const { return m_text->text(); }
+    std::function<void()> activated;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && activated)
+            activated();
+    }
+    void keyPressEvent(QKeyEvent *event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+             event->key() == Qt::Key_Space) &&
+            activated) {
+            activated();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+
+private:
+    QLabel *m_icon;
+    QLabel *m_text;
+};
+
 QLabel *heading(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setProperty("role", QStringLiteral("heading"));
@@ -68,7 +123,6 @@ HelpCenterView::HelpCenterView(QWidget *parent)
         connect(language, &LanguageService::languageChanged, this, [this] { build(); });
 }
 
-// The page is small and static: it is simply built again in the new language.
 // The host's manual update check, with its answer and the download progress beside the button.
 void HelpCenterView::addUpdateCheck(QVBoxLayout *layout) {
     UpdateCommand *command = UpdateCommand::instance();
@@ -102,6 +156,7 @@ void HelpCenterView::addUpdateCheck(QVBoxLayout *layout) {
     });
 }
 
+// The page is small and static: it is simply built again in the new language.
 void HelpCenterView::build() {
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     const int tab = m_tabs ? m_tabs->currentIndex() : 0;
@@ -130,11 +185,9 @@ void HelpCenterView::build() {
         auto *itemLayout = new QVBoxLayout(item);
         itemLayout->setContentsMargins(0, 0, 0, 0);
         itemLayout->setSpacing(0);
-        auto *question = new QPushButton(t(faq.question), item);
+        auto *question =
+            new ClickableBlock(QStringLiteral("expand_more"), t(faq.question), "faqQuestion", item);
         question->setObjectName(QStringLiteral("faq%1").arg(index));
-        question->setProperty("role", QStringLiteral("faqQuestion"));
-        question->setIcon(velmo::core::icon(QStringLiteral("expand_more"), theme::TextMuted));
-        question->setCursor(Qt::PointingHandCursor);
         auto *answerBox = new QWidget(item);
         auto *answerLayout = new QVBoxLayout(answerBox);
         answerLayout->setContentsMargins(theme::SpaceXl + theme::SpaceSm, 0, theme::SpaceLg, theme::SpaceMd);
@@ -153,12 +206,14 @@ void HelpCenterView::build() {
             answerLayout->addWidget(link, 0, Qt::AlignLeft);
         }
         answerBox->hide();
-        connect(question, &QPushButton::clicked, answerBox, [answerBox, question] {
-            answerBox->setVisible(!answerBox->isVisible());
-            question->setIcon(velmo::core::icon(answerBox->isVisible() ? QStringLiteral("expand_less")
-                                                                       : QStringLiteral("expand_more"),
-                                                theme::TextMuted));
-        });
+        QPointer<QWidget> box(answerBox);
+        question->activated = [box, question] {
+            if (!box)
+                return;
+            box->setVisible(!box->isVisible());
+            question->setIconName(box->isVisible() ? QStringLiteral("expand_less")
+                                                   : QStringLiteral("expand_more"));
+        };
         itemLayout->addWidget(question);
         itemLayout->addWidget(answerBox);
         faqLayout->addWidget(item);
@@ -195,15 +250,13 @@ void HelpCenterView::build() {
     };
     index = 0;
     for (const Article &article : kArticles) {
-        auto *card = new QPushButton(t(article.title), kbPage);
+        auto *card =
+            new ClickableBlock(QString::fromLatin1(article.icon), t(article.title), "kbCard", kbPage);
         card->setObjectName(QStringLiteral("kbCard%1").arg(index));
-        card->setProperty("role", QStringLiteral("kbCard"));
-        card->setIcon(velmo::core::icon(QString::fromLatin1(article.icon), theme::Primary));
-        card->setIconSize(QSize(24, 24));
-        card->setCursor(Qt::PointingHandCursor);
-        card->setMinimumHeight(64);
-        connect(card, &QPushButton::clicked, this, [show, index] { show(index); });
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        card->activated = [show, index] { show(index); };
         cards->addWidget(card, 0, index);
+        cards->setColumnStretch(index, 1);
         ++index;
     }
     kbLayout->addLayout(cards);
