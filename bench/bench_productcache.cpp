@@ -295,6 +295,8 @@ int main(int argc, char **argv) {
                 "%.1f ms\n",
                 static_cast<long long>(figures.rows), figures.seconds, figures.maxStallMs,
                 figures.p99StallMs);
+    std::printf("interface thread CPU per 500-row page during the sync: %.1f ms\n",
+                figures.interfaceCpuMsPerPage);
     std::fflush(stdout);
 
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,6 @@
 // Categories (tax classes) and products, each with a shared master visible to every tenant.
 #include "backend.h"
+#include "productroutes.h"
 #include "resource.h"
 #include "schema.h"
 
@@ -358,6 +359,7 @@ void registerCatalogueRoutes(Backend &backend) {
     auto storeSlot = std::make_shared<std::weak_ptr<ResourceStore>>();
     auto products = registerResource(backend, productResource(backend, storeSlot));
     *storeSlot = products;
+    registerProductRoutes(backend, products);
     backend.router().add(Method::Get, QStringLiteral("/products/summary"),
                          [b](RequestContext &ctx) { return productSummary(*b, ctx); });
     backend.router().add(

@@ -37,7 +37,8 @@ public:
     core::ApiRequest *correctProduct(const QJsonObject &body, QObject *owner);
     // POST /products/{id}/correction
     core::ApiRequest *submitCorrection(const QVariant &id, const QJsonObject &body, QObject *owner);
-    // POST /products/bulk-store; the body is a list of products or an object carrying one.
+    // POST /products/bulk-store with {"products": [...]}; the answer lists what was created and
+    // what was refused.
     core::ApiRequest *bulkStore(const QJsonValue &body, QObject *owner);
 };
 

@@ -5,3 +5,4 @@ velmo_add_test(catalogue_product_cache SOURCES tst_productcache.cpp LINKS velmo_
 velmo_add_test(catalogue_product_sync SOURCES tst_productsync.cpp LINKS velmo_catalogue)
 velmo_add_test(catalogue_product_views SOURCES tst_productviews.cpp LINKS velmo_catalogue_views velmo_demoserver)
 velmo_add_test(catalogue_product_search_zone SOURCES tst_productsearchzone.cpp LINKS velmo_catalogue_views)
+velmo_add_test(catalogue_product_demo SOURCES tst_productdemo.cpp LINKS velmo_catalogue velmo_demoserver)

@@ -118,9 +118,11 @@ private Q_SLOTS:
             << QByteArray("POST") << "/api/products/12/correction"
             << "" << QJsonValue(product);
         QTest::newRow("bulkStore") << Call([product](ProductService &s, QObject *o) {
-            return s.bulkStore(QJsonArray{product}, o);
+            return s.bulkStore(QJsonObject{{QStringLiteral("products"), QJsonArray{product}}}, o);
         }) << QByteArray("POST") << "/api/products/bulk-store"
-                                   << "" << QJsonValue(QJsonArray{product});
+                                   << ""
+                                   << QJsonValue(
+                                          QJsonObject{{QStringLiteral("products"), QJsonArray{product}}});
     }
 
     void sends() {
