@@ -9,6 +9,7 @@
 #include "core/session/localstorageservice.h"
 #include "core/session/secretstore.h"
 #include "core/shell/layoutstateservice.h"
+#include "core/shell/shellhooks.h"
 #include "core/shell/systemnotificationservice.h"
 #include "core/shell/views/helpviews.h"
 #include "core/shell/views/notificationsdropdown.h"
@@ -560,6 +561,39 @@ private Q_SLOTS:
         QTRY_VERIFY(f.shell() && f.shell() != before);
         QCOMPARE(f.app->auth()->getCounterId(), 10);
         QCOMPARE(f.path(), QStringLiteral("/dashboard/inventory/all"));
+    }
+
+    void productSyncBar() {
+        struct FakeSync : ProductSyncSource {
+            using ProductSyncSource::ProductSyncSource;
+            int started = 0;
+            int cancelled = 0;
+            void startAutoSync() override { ++started; }
+            void cancel() override {
+                ++cancelled;
+                Q_EMIT syncingChanged(false);
+            }
+        };
+        QPointer<FakeSync> sync;
+        setProductSyncFactory([&sync](QObject *parent) {
+            sync = new FakeSync(parent);
+            return sync.data();
+        });
+        Fixture f;
+        QVERIFY(f.open(QStringLiteral("/dashboard")));
+        QTRY_VERIFY(f.shell());
+        setProductSyncFactory({});
+        QVERIFY(sync);
+        QCOMPARE(sync->started, 1); // the header starts the automatic sync when it opens
+        auto *bar = f.shell()->findChild<QFrame *>(QStringLiteral("syncBar"));
+        QVERIFY(!bar->isVisible());
+        Q_EMIT sync->syncingChanged(true);
+        Q_EMIT sync->progressChanged(40);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->findChild<QLabel *>()->text(), QStringLiteral("Syncing Catalog... 40%"));
+        QTest::mouseClick(bar->findChild<QPushButton *>(), Qt::LeftButton);
+        QCOMPARE(sync->cancelled, 1);
+        QVERIFY(!bar->isVisible());
     }
 
     void helpViews() {

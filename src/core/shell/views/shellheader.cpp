@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidgetAction>
 
 namespace velmo::core {
@@ -88,10 +89,15 @@ ShellHeader::ShellHeader(AuthService *auth, SystemNotificationService *notices, 
     , m_headerData(new HeaderDataService(auth, this)) {
     setObjectName(QStringLiteral("shellHeader"));
     setAttribute(Qt::WA_StyledBackground);
-    m_row = new QHBoxLayout(this);
-    m_row->setSizeConstraint(QLayout::SetNoConstraint);
-    m_row->setContentsMargins(scaled(10), scaled(6), scaled(12), scaled(6));
+    // The buttons on one row; the catalogue synchronisation, while it runs, on a slim row below
+    // them, so it never pushes the switchers out of the header.
+    auto *column = new QVBoxLayout(this);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    column->setContentsMargins(scaled(10), scaled(6), scaled(12), scaled(6));
+    column->setSpacing(scaled(4));
+    m_row = new QHBoxLayout;
     m_row->setSpacing(scaled(6));
+    column->addLayout(m_row);
 
     // 1. Catalogue synchronisation.
     m_syncBar = new QFrame(this);
@@ -108,8 +114,9 @@ ShellHeader::ShellHeader(AuthService *auth, SystemNotificationService *notices, 
     syncRow->addWidget(m_syncText);
     syncRow->addWidget(m_syncProgress);
     syncRow->addWidget(m_syncCancel);
+    syncRow->addStretch(1);
     m_syncBar->hide();
-    m_row->addWidget(m_syncBar);
+    column->addWidget(m_syncBar);
 
     // 2. Sidebar toggle, or a navigation menu; the counter's title.
     m_toggle = makeButton(QStringLiteral("headerToggleSidebar"), QStringLiteral("menu"));
@@ -455,17 +462,17 @@ void ShellHeader::resizeEvent(QResizeEvent *event) {
 
 // Fits the header into its width: first the user's name goes, then the "Branch:"/"Counter:"
 // captions, then long names are shortened, then the language and size buttons keep only their
-// icons, and at last the names are shortened further.
+// icons, and at last the names are shortened further (the full names stay in the tooltips).
 void ShellHeader::updateCompact() {
     static bool busy = false;
     if (busy)
         return;
     busy = true;
     const int available = width() > 0 ? width() : 1366;
-    for (int level = 0; level <= 5; ++level) {
+    for (int level = 0; level <= 6; ++level) {
         m_user->setText(level >= 1 ? QString() : m_user->property("fullText").toString());
         m_user->setToolButtonStyle(level >= 1 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
-        const int maxName = level >= 5 ? 10 : level >= 3 ? 18 : 40;
+        const int maxName = level >= 6 ? 6 : level >= 5 ? 10 : level >= 3 ? 18 : 40;
         for (QToolButton *button : {m_branch, m_counter}) {
             const QString value = elided(button->property("value").toString(), maxName);
             const QString caption = button->property("caption").toString();
