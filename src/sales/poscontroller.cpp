@@ -724,7 +724,7 @@ SaleLine PosController::lineFromBatch(const QJsonObject &raw) const {
 
 void PosController::insertNewLine(int row, SaleLine line) {
     m_model->insertLine(row, line);
-    reprice();
+    reprice(row);
     Q_EMIT lineAdded(row);
 }
 
@@ -751,7 +751,7 @@ void PosController::addBatchFromSearch(const QJsonObject &batch, double quantity
     if (existing >= 0) {
         SaleLine &line = m_model->mutableLine(existing);
         line.quantity += quantity;
-        reprice();
+        reprice(existing);
         Q_EMIT lineAdded(existing);
         return;
     }
@@ -807,7 +807,7 @@ void PosController::addBatchToBill(const QJsonObject &batch, double quantity) {
             return;
         }
         old.quantity = total;
-        reprice();
+        reprice(existing);
         Q_EMIT lineAdded(existing);
         return;
     }
@@ -879,7 +879,7 @@ void PosController::addScanned(const QJsonObject &batch) {
         SaleLine &line = m_model->mutableLine(existing);
         line.quantity += 1;
         name = line.product_name;
-        reprice();
+        reprice(existing);
         Q_EMIT lineAdded(existing);
     } else {
         SaleLine line = lineFromBatch(batch);
@@ -956,7 +956,7 @@ bool PosController::editLine(int row, PosBillModel::Column column, const QVarian
     default:
         return false;
     }
-    reprice();
+    reprice(row);
     return true;
 }
 
@@ -964,7 +964,7 @@ void PosController::increaseQuantity(int row) {
     if (row < 0 || row >= m_model->rowCount() || m_saving)
         return;
     m_model->mutableLine(row).quantity += 1;
-    reprice();
+    reprice(row);
 }
 
 void PosController::decreaseQuantity(int row) {
@@ -974,7 +974,7 @@ void PosController::decreaseQuantity(int row) {
     if (line.quantity <= 1)
         return;
     line.quantity -= 1;
-    reprice();
+    reprice(row);
 }
 
 void PosController::requestDelete(int row) {
@@ -1013,7 +1013,7 @@ void PosController::showAlerts(const QList<CounterAlert> &alerts) {
                alert.severity == AlertSeverity::Notice ? 3 : 5);
 }
 
-void PosController::reprice() {
+void PosController::reprice(int changedRow) {
     QList<SaleLine> &lines = m_model->mutableLines();
     if (m_mode == Mode::CompletedEdit) {
         // A completed bill is corrected as it was sold: no policy caps, no stock limit.
@@ -1023,7 +1023,17 @@ void PosController::reprice() {
         const auto outcome =
             counter::applyLineRules(lines, m_policies, m_tax.taxMode, m_tax.invoiceType, m_threshold);
         m_baseTotals = outcome.summary;
-        showAlerts(outcome.alerts);
+        // Warnings that change nothing (a double or a high discount) are about the line the cashier
+        // just touched; repeating them for every other line on each key press would drown them.
+        // Alerts that changed a value are always shown.
+        QList<CounterAlert> shown;
+        for (const CounterAlert &alert : outcome.alerts) {
+            const bool advisory =
+                alert.code == AlertCode::DoubleDiscount || alert.code == AlertCode::HighLineDiscount;
+            if (!advisory || alert.lineIndex == changedRow)
+                shown.append(alert);
+        }
+        showAlerts(shown);
     }
     m_totals = m_baseTotals;
     // A bill discount stays with the bill while its lines change: it is spread over the new totals.

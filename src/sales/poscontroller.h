@@ -249,7 +249,8 @@ private:
     void insertNewLine(int row, SaleLine line);
     void addScanned(const QJsonObject &batch);
     void scanNotFound(const QString &code);
-    void reprice();
+    // Re-prices every line; `changedRow` is the line the cashier just changed (-1: none).
+    void reprice(int changedRow = -1);
     void showAlerts(const QList<CounterAlert> &alerts);
     void refreshLoyaltyAfterTotals();
 

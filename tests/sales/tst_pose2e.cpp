@@ -2,19 +2,13 @@
 // shift, scans one item, finds one by name, sells one loose by the tablet, gives a line discount
 // and pays cash with change; exactly one POST /pos/sales carries the calculator's lines and totals,
 // the server's invoice number is shown, and each batch lost the base units sold.
-#include "core/api/apiclient.h"
-#include "core/session/authservice.h"
-#include "core/session/companycounterselector.h"
-#include "core/session/localstorageservice.h"
-#include "core/session/secretstore.h"
-#include "demoserver.h"
 #include "mockclock.h"
+#include "posdemo.h"
 #include "sales/billingcalculatorservice.h"
 #include "sales/posservice.h"
 #include "sales/searchzonemodel.h"
 #include "sales/views/posview.h"
 #include "sales/views/scannerkeyfilter.h"
-#include "seed.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -31,90 +25,21 @@ using namespace velmo::core;
 using namespace velmo::sales;
 
 namespace {
-
 const QDateTime kNow(QDate(2026, 12, 15), QTime(10, 0));
-
-// Records what the client sends: the verb, the path and the body of every request.
-class RecordingNetwork : public QNetworkAccessManager {
-public:
-    struct Sent {
-        QByteArray verb;
-        QString path;
-        QByteArray body;
-    };
-    QList<Sent> sent;
-
-    QList<Sent> to(const QByteArray &verb, const QString &path) const {
-        QList<Sent> out;
-        for (const Sent &s : sent) {
-            if (s.verb == verb && s.path.endsWith(path))
-                out.append(s);
-        }
-        return out;
-    }
-
-protected:
-    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override {
-        Sent s;
-        switch (op) {
-        case GetOperation:
-            s.verb = "GET";
-            break;
-        case PostOperation:
-            s.verb = "POST";
-            break;
-        case PutOperation:
-            s.verb = "PUT";
-            break;
-        case DeleteOperation:
-            s.verb = "DELETE";
-            break;
-        default:
-            s.verb = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-        }
-        s.path = request.url().path();
-        if (data)
-            s.body = data->peek(data->size());
-        sent.append(s);
-        return QNetworkAccessManager::createRequest(op, request, data);
-    }
-};
-
-QString passwordOf(const QString &username) {
-    for (const auto &account : velmo::demo::demoAccounts()) {
-        if (account.username == username)
-            return account.password;
-    }
-    return {};
-}
-
 } // namespace
 
 class TestPosEndToEnd : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<velmo::demo::DemoServer> m_server;
-    RecordingNetwork m_network;
-    std::unique_ptr<ApiClient> m_api;
-    std::unique_ptr<LocalStorageService> m_storage;
-    MemorySecretStore m_secrets;
-    std::unique_ptr<AuthService> m_auth;
+    counterdemo::DemoCounter m_demo;
     velmo::test::MockClock m_clock{kNow};
     qint64 m_keystrokeMs = 0;
 
-    ApiResult wait(ApiRequest *request) {
-        QSignalSpy spy(request, &ApiRequest::finished);
-        if (!spy.wait(30000))
-            return {};
-        return spy.first().first().value<ApiResult>();
-    }
-
     // The stock of a batch as the counter's search reports it.
     double stockOf(const QJsonObject &line) {
-        PosService pos(m_api.get());
+        PosService pos(m_demo.api.get());
         QObject owner;
-        const ApiResult result = wait(
+        const ApiResult result = counterdemo::waitFor(
             pos.searchStockBatches(line.value(QStringLiteral("batch_no")).toString(), 1, 100, {}, &owner));
         for (const QJsonValue &v : result.list()) {
             if (v.toObject().value(QStringLiteral("id")).toInteger() ==
@@ -126,61 +51,21 @@ class TestPosEndToEnd : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        qRegisterMetaType<ApiResult>();
-        m_server = std::make_unique<velmo::demo::DemoServer>();
-        m_server->setClock([] { return kNow; });
-        velmo::demo::DemoServerOptions options;
-        options.dataFile = m_dir.filePath(QStringLiteral("demo.sqlite"));
-        options.products = 300;
-        QString error;
-        QVERIFY2(m_server->start(options, &error), qPrintable(error));
-
-        m_api = std::make_unique<ApiClient>(m_server->apiUrl().toString(), &m_network);
-        m_storage = std::make_unique<LocalStorageService>(m_dir.filePath(QStringLiteral("state.ini")));
-        m_auth = std::make_unique<AuthService>(m_api.get(), m_storage.get(), &m_secrets);
-        m_api->setCredentialsProvider([this] { return m_auth->credentials(); });
-
-        QObject owner;
-        const ApiResult login = wait(
-            m_auth->login(QJsonObject{{QStringLiteral("login_value"), QStringLiteral("cashier")},
-                                      {QStringLiteral("password"), passwordOf(QStringLiteral("cashier"))}},
-                          &owner));
-        QVERIFY2(login.success(), qPrintable(login.failureText()));
-        QVERIFY(m_auth->getEmployeeId() > 0);
-
-        // The cashier's working context, chosen as a person would on a fresh till.
-        CompanyCounterSelector selector(m_auth.get());
-        QSignalSpy confirmed(&selector, &CompanyCounterSelector::confirmed);
-        connect(&selector, &CompanyCounterSelector::changed, &selector, [&selector] {
-            if (selector.isLoading())
-                return;
-            if (selector.company().isEmpty() && !selector.companies().isEmpty())
-                selector.chooseCompany(0);
-            else if (selector.branch().isEmpty() && !selector.branches().isEmpty())
-                selector.chooseBranch(0);
-            else if (selector.counter().isEmpty() && !selector.counters().isEmpty())
-                selector.chooseCounter(0);
-            else if (selector.canConfirm())
-                selector.confirm();
-        });
-        selector.start();
-        QVERIFY(confirmed.count() > 0 || confirmed.wait(30000));
-        QVERIFY(m_auth->getCounterId() > 0);
-        QCOMPARE(m_auth->getShiftSessionId(), qint64(0));
+        const QString error = m_demo.start(kNow, QStringLiteral("cashier"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(m_demo.auth->getEmployeeId() > 0);
+        QVERIFY(m_demo.auth->getCounterId() > 0);
+        QCOMPARE(m_demo.auth->getShiftSessionId(), qint64(0));
     }
 
-    void cleanupTestCase() {
-        m_auth.reset();
-        m_api.reset();
-        m_server.reset();
-    }
+    void cleanupTestCase() { m_demo.stop(); }
 
     void cashSaleFromScanToStock() {
         // Three different products with stock: one with a barcode, one found by name, one sold by
         // the tablet out of a strip.
-        PosService lookup(m_api.get());
+        PosService lookup(m_demo.api.get());
         QObject owner;
-        const ApiResult page = wait(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
+        const ApiResult page = counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
         QVERIFY2(page.success(), qPrintable(page.failureText()));
         QJsonObject barcoded, named, loose;
         QSet<qint64> products;
@@ -207,7 +92,7 @@ private Q_SLOTS:
         }
         QVERIFY(!barcoded.isEmpty() && !named.isEmpty() && !loose.isEmpty());
 
-        PosView view(m_api.get(), m_auth.get(), &m_clock);
+        PosView view(m_demo.api.get(), m_demo.auth.get(), &m_clock);
         PosController *c = view.controller();
         view.scanner()->setKeystrokeClock([this] { return m_keystrokeMs; });
         QSignalSpy shiftForm(c, &PosController::shiftStartRequested);
@@ -221,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(shiftForm.wait(30000));
         c->submitShiftStart(2000);
         QVERIFY(opened.wait(30000));
-        QVERIFY(m_auth->getShiftSessionId() > 0);
+        QVERIFY(m_demo.auth->getShiftSessionId() > 0);
         QTRY_VERIFY(QApplication::focusWidget());
 
         // 1. Scanned: thirteen digits and Enter, 8 ms apart.
@@ -266,7 +151,7 @@ private Q_SLOTS:
             before.insert(line.stock_batch_id, stockOf(line.toJson()));
 
         // Cash with change.
-        const int postsBefore = int(m_network.to("POST", QStringLiteral("/pos/sales")).size());
+        const int postsBefore = int(m_demo.network.to("POST", QStringLiteral("/pos/sales")).size());
         QVERIFY(c->openPaymentModal());
         const double payable = c->amountPayable();
         const double handed = std::ceil(payable / 100.0) * 100.0 + 100.0;
@@ -276,7 +161,7 @@ private Q_SLOTS:
         c->processPayment(); // a nervous second press
         QTRY_VERIFY_WITH_TIMEOUT(!c->isSaving(), 30000);
 
-        const auto posts = m_network.to("POST", QStringLiteral("/pos/sales"));
+        const auto posts = m_demo.network.to("POST", QStringLiteral("/pos/sales"));
         QCOMPARE(posts.size() - postsBefore, 1);
         const QJsonObject sent = QJsonDocument::fromJson(posts.last().body).object();
         QCOMPARE(sent.value(QStringLiteral("invoice_status")).toString(), QStringLiteral("completed"));
@@ -284,7 +169,8 @@ private Q_SLOTS:
         QCOMPARE(sent.value(QStringLiteral("amount_paid")).toDouble(), handed);
         QCOMPARE(sent.value(QStringLiteral("counter_id")).toInteger(),
                  sent.value(QStringLiteral("terminal_id")).toInteger());
-        QCOMPARE(sent.value(QStringLiteral("shift_session_id")).toInteger(), m_auth->getShiftSessionId());
+        QCOMPARE(sent.value(QStringLiteral("shift_session_id")).toInteger(),
+                 m_demo.auth->getShiftSessionId());
         QCOMPARE(sent.value(QStringLiteral("subtotal")).toDouble(), expected.subtotal);
         QCOMPARE(sent.value(QStringLiteral("taxable_amount")).toDouble(), expected.taxable_amount);
         QCOMPARE(sent.value(QStringLiteral("cgst_amount")).toDouble(), expected.cgst_amount);

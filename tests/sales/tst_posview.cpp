@@ -172,7 +172,7 @@ private Q_SLOTS:
         press(Qt::Key_F8);
         press(Qt::Key_F12);
         QTRY_VERIFY(view->paymentDialog() && view->paymentDialog()->isVisible());
-        PaymentDialog *dialog = view->paymentDialog();
+        QPointer<PaymentDialog> dialog = view->paymentDialog();
         QTRY_VERIFY(dialog->cashInput()->hasFocus());
         QCOMPARE(dialog->payableText(), QStringLiteral("₹100.00"));
         QCOMPARE(dialog->quickCashButtons().size(), 2); // 100 and 500
@@ -182,7 +182,8 @@ private Q_SLOTS:
         QCOMPARE(c()->paymentMode(), PaymentMode::Cash);
         press(Qt::Key_Escape);
         QTRY_VERIFY(!view->paymentDialog());
-        QTRY_VERIFY(search()->hasFocus()); // back where it was
+        QTRY_VERIFY(!dialog || !dialog->isVisible()); // gone from the screen, not only forgotten
+        QTRY_VERIFY(search()->hasFocus());            // back where it was
         QCOMPARE(f->requests("POST", QStringLiteral("/pos/sales")).size(), 0);
     }
 

@@ -23,6 +23,12 @@ QString rupees(double amount) {
 
 namespace {
 
+// Restyling a widget is costly under a style sheet: only when its role really changes.
+void setRoleOnce(QWidget *widget, const char *role) {
+    if (widget->property("role").toString() != QLatin1String(role))
+        core::theme::setRole(widget, role);
+}
+
 QString negative(double amount) {
     return amount > 0 ? QStringLiteral("−₹") + twoDecimals(amount) : rupees(0);
 }
@@ -78,6 +84,7 @@ PaymentDialog::PaymentDialog(QWidget *parent)
     line->setStyleSheet(QStringLiteral("color: %1;").arg(core::theme::Border.name()));
     leftLayout->addWidget(line, 6, 0, 1, 2);
     m_payableCaption = new QLabel(left);
+    m_payableCaption->setWordWrap(true);
     m_payableCaption->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600;"));
     m_payable = valueLabel(QStringLiteral("paymentPayable"));
     m_payable->setParent(left);
@@ -150,8 +157,9 @@ PaymentDialog::PaymentDialog(QWidget *parent)
     m_quickCaption = new QLabel(m_cashPanel);
     m_quickCaption->setProperty("role", QStringLiteral("muted"));
     m_quickRow = new QWidget(m_cashPanel);
-    auto *quick = new QHBoxLayout(m_quickRow);
+    auto *quick = new QGridLayout(m_quickRow);
     quick->setContentsMargins(0, 0, 0, 0);
+    quick->setSpacing(6);
     cash->addWidget(m_cashCaption);
     cash->addWidget(m_cash);
     cash->addWidget(m_quickCaption);
@@ -180,7 +188,7 @@ PaymentDialog::PaymentDialog(QWidget *parent)
     m_save->setObjectName(QStringLiteral("paymentSave"));
     m_complete = new QPushButton(this);
     m_complete->setObjectName(QStringLiteral("paymentComplete"));
-    core::theme::setRole(m_complete, "primary");
+    setRoleOnce(m_complete, "primary");
     for (QPushButton *b : {m_cancel, m_save, m_complete}) {
         b->setAutoDefault(false);
         b->setMinimumHeight(38);
@@ -278,7 +286,7 @@ void PaymentDialog::setMode(PaymentMode mode) {
     m_modeButtons[1]->setChecked(mode == PaymentMode::Card);
     m_modeButtons[2]->setChecked(mode == PaymentMode::Upi);
     for (QPushButton *b : m_modeButtons)
-        core::theme::setRole(b, b->isChecked() ? "primary" : "secondary");
+        setRoleOnce(b, b->isChecked() ? "primary" : "secondary");
     m_cashPanel->setVisible(mode == PaymentMode::Cash);
 }
 
@@ -300,17 +308,17 @@ void PaymentDialog::setBalance(double balance) {
 void PaymentDialog::setQuickCash(const QList<double> &amounts) {
     qDeleteAll(m_quick);
     m_quick.clear();
-    auto *row = static_cast<QHBoxLayout *>(m_quickRow->layout());
+    auto *grid = static_cast<QGridLayout *>(m_quickRow->layout());
     for (int i = 0; i < amounts.size(); ++i) {
         auto *button = new QPushButton(QStringLiteral("Ctrl+") + QString::number(i + 1) +
                                            QStringLiteral("\n₹") + plainNumber(amounts.at(i)),
                                        m_quickRow);
         button->setObjectName(QStringLiteral("paymentQuick") + QString::number(i + 1));
         button->setAutoDefault(false);
-        button->setMinimumHeight(44);
+        button->setMinimumHeight(36);
         button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, i] { Q_EMIT quickCashTaken(i); });
-        row->addWidget(button);
+        grid->addWidget(button, i / 3, i % 3);
         m_quick.append(button);
     }
     m_quickCaption->setVisible(!amounts.isEmpty());

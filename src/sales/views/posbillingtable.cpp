@@ -187,14 +187,14 @@ PosBillingTable::PosBillingTable(PosBillModel *model, SearchZoneModel *search, Q
     m_entryQty = new QLineEdit(this);
     m_entryQty->setObjectName(QStringLiteral("posEntryQuantity"));
     m_entryQty->setValidator(numberValidator(m_entryQty));
-    m_entryQty->setFixedWidth(90);
+    m_entryQty->setFixedWidth(110);
     m_entryQty->setMinimumHeight(36);
     m_entryQty->setAlignment(Qt::AlignRight);
     entry->addWidget(m_entryQty);
     m_entryDisc = new QLineEdit(this);
     m_entryDisc->setObjectName(QStringLiteral("posEntryDiscount"));
     m_entryDisc->setValidator(numberValidator(m_entryDisc));
-    m_entryDisc->setFixedWidth(90);
+    m_entryDisc->setFixedWidth(110);
     m_entryDisc->setMinimumHeight(36);
     m_entryDisc->setAlignment(Qt::AlignRight);
     entry->addWidget(m_entryDisc);
@@ -232,7 +232,7 @@ PosBillingTable::PosBillingTable(PosBillModel *model, SearchZoneModel *search, Q
     m_table->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() * 2 + 16);
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->horizontalHeader()->setMinimumSectionSize(40);
-    const int widths[PosBillModel::ColumnCount] = {260, 92, 66, 96, 70, 78, 78, 66, 70, 100, 78, 92, 76};
+    const int widths[PosBillModel::ColumnCount] = {240, 92, 92, 96, 70, 78, 78, 70, 100, 120, 80, 110, 76};
     for (int c = 0; c < PosBillModel::ColumnCount; ++c)
         m_table->setColumnWidth(c, widths[c]);
     m_table->horizontalHeader()->setSectionResizeMode(PosBillModel::ProductColumn, QHeaderView::Stretch);

@@ -4,19 +4,50 @@
 #include "core/views/theme.h"
 #include "sales/numbertext.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace velmo::sales {
 
 namespace {
+
+// Restyling a widget is costly under a style sheet: only when its role really changes.
+void setRoleOnce(QWidget *widget, const char *role) {
+    if (widget->property("role").toString() != QLatin1String(role))
+        core::theme::setRole(widget, role);
+}
+
+// A one-line label that gives way to its neighbours: it shrinks with an ellipsis instead of
+// widening the bar, and shows the whole text as its tooltip.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return QSize(60, QLabel::minimumSizeHint().height()); }
+    QSize sizeHint() const override {
+        return QSize(qMin(QLabel::sizeHint().width(), 220), QLabel::sizeHint().height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 
 QString money(double amount) {
     return QStringLiteral("₹") + twoDecimals(amount);
@@ -37,15 +68,16 @@ QFrame *card(QWidget *parent) {
 
 QLabel *caption(QWidget *parent) {
     auto *label = new QLabel(parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(core::theme::TextMuted.name()));
+    label->setProperty("barFont", QStringLiteral("caption"));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(core::theme::TextMuted.name()));
     return label;
 }
 
 QLabel *strong(QWidget *parent, const char *name = nullptr) {
-    auto *label = new QLabel(parent);
+    auto *label = new ElidedLabel(parent);
     if (name)
         label->setObjectName(QString::fromLatin1(name));
-    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    label->setProperty("barFont", QStringLiteral("strong"));
     return label;
 }
 
@@ -106,7 +138,7 @@ PosHeader::PosHeader(QWidget *parent)
     m_pin = smallButton(this, "posHeaderPin");
     m_fullScreen = smallButton(this, "posHeaderFullScreen");
     m_endShift = smallButton(this, "posHeaderEndShift");
-    core::theme::setRole(m_endShift, "danger");
+    setRoleOnce(m_endShift, "danger");
     for (QPushButton *b : {m_pin, m_fullScreen, m_endShift})
         layout->addWidget(b);
     connect(m_pin, &QPushButton::clicked, this, &PosHeader::pinToggled);
@@ -137,9 +169,10 @@ void PosHeader::setState(const State &s) {
     if (!s.shiftCode.isEmpty())
         shift += QStringLiteral("  ·  ") + s.shiftCode;
     m_shift->setText(shift);
-    m_pin->setText((s.pinned ? core::t("Unpin") : core::t("Pin")) + QStringLiteral(" [F2]"));
-    m_fullScreen->setText((s.fullScreen ? core::t("Exit Full Screen") : core::t("Full Screen")) +
-                          QStringLiteral(" [Shift+F11]"));
+    m_pin->setText(s.pinned ? core::t("Unpin") : core::t("Pin"));
+    m_pin->setToolTip(QStringLiteral("F2 / Alt+H"));
+    m_fullScreen->setText(s.fullScreen ? core::t("Exit Full Screen") : core::t("Full Screen"));
+    m_fullScreen->setToolTip(QStringLiteral("Shift+F11"));
 }
 
 // ---- Bottom bar ------------------------------------------------------------------------------------
@@ -149,22 +182,23 @@ PosBottomBar::PosBottomBar(QWidget *parent)
     setObjectName(QStringLiteral("posBottomBar"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(6);
 
     // Actions.
     auto *actions = card(this);
     auto *a = new QVBoxLayout(actions);
-    a->setContentsMargins(10, 8, 10, 8);
-    auto *aTop = new QHBoxLayout;
+    a->setContentsMargins(8, 6, 8, 6);
+    auto *aTop = new QVBoxLayout;
+    aTop->setSpacing(2);
     m_actionsTitle = strong(actions);
     m_chip = new QLabel(actions);
     m_chip->setObjectName(QStringLiteral("posSyncChip"));
-    m_chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 1px 8px; "
-                                         "font-size: 11px;")
+    m_chip->setProperty("barFont", QStringLiteral("caption"));
+    m_chip->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 1px 8px;")
                               .arg(core::theme::PrimarySoft.name(), core::theme::PrimaryDark.name()));
+    m_chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     aTop->addWidget(m_actionsTitle);
-    aTop->addStretch();
-    aTop->addWidget(m_chip);
+    aTop->addWidget(m_chip, 0, Qt::AlignLeft);
     a->addLayout(aTop);
     m_newBill = smallButton(actions, "posNewBill");
     m_pending = smallButton(actions, "posPendingBills");
@@ -174,11 +208,11 @@ PosBottomBar::PosBottomBar(QWidget *parent)
     m_more->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(m_more);
     m_more->setMenu(m_menu);
-    auto *aButtons = new QHBoxLayout;
-    aButtons->addWidget(m_newBill);
-    aButtons->addWidget(m_pending);
-    aButtons->addWidget(m_more);
-    a->addLayout(aButtons);
+    a->setSpacing(4);
+    a->addWidget(m_newBill);
+    a->addWidget(m_pending);
+    a->addWidget(m_more);
+    m_more->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_newBill, &QPushButton::clicked, this, &PosBottomBar::newBill);
     connect(m_pending, &QPushButton::clicked, this, &PosBottomBar::pendingBills);
     layout->addWidget(actions);
@@ -186,12 +220,12 @@ PosBottomBar::PosBottomBar(QWidget *parent)
     // Customer.
     auto *customer = card(this);
     auto *c = new QGridLayout(customer);
-    c->setContentsMargins(10, 6, 10, 6);
+    c->setContentsMargins(8, 6, 8, 6);
     c->setVerticalSpacing(0);
     m_customerCaption = caption(customer);
     m_customer = strong(customer, "posCustomerName");
     m_loyaltyCaption = caption(customer);
-    m_loyalty = new QLabel(customer);
+    m_loyalty = new ElidedLabel(customer);
     m_loyalty->setObjectName(QStringLiteral("posCustomerLoyalty"));
     m_customerButton = smallButton(customer, "posChooseCustomer");
     c->addWidget(m_customerCaption, 0, 0);
@@ -205,12 +239,12 @@ PosBottomBar::PosBottomBar(QWidget *parent)
     // Doctor.
     auto *doctor = card(this);
     auto *d = new QGridLayout(doctor);
-    d->setContentsMargins(10, 6, 10, 6);
+    d->setContentsMargins(8, 6, 8, 6);
     d->setVerticalSpacing(0);
     m_doctorCaption = caption(doctor);
     m_doctor = strong(doctor, "posDoctorName");
     m_specialityCaption = caption(doctor);
-    m_speciality = new QLabel(doctor);
+    m_speciality = new ElidedLabel(doctor);
     m_doctorButton = smallButton(doctor, "posChooseDoctor");
     d->addWidget(m_doctorCaption, 0, 0);
     d->addWidget(m_doctor, 1, 0);
@@ -223,13 +257,13 @@ PosBottomBar::PosBottomBar(QWidget *parent)
     // Schedule register.
     auto *reg = card(this);
     auto *r = new QGridLayout(reg);
-    r->setContentsMargins(10, 6, 10, 6);
+    r->setContentsMargins(8, 6, 8, 6);
     r->setVerticalSpacing(0);
     m_registerTitle = strong(reg);
     m_patientCaption = caption(reg);
-    m_patient = new QLabel(reg);
+    m_patient = new ElidedLabel(reg);
     m_rxCaption = caption(reg);
-    m_rx = new QLabel(reg);
+    m_rx = new ElidedLabel(reg);
     m_rx->setObjectName(QStringLiteral("posRxHint"));
     m_rxUpload = smallButton(reg, "posRxUpload");
     r->addWidget(m_registerTitle, 0, 0);
@@ -244,7 +278,7 @@ PosBottomBar::PosBottomBar(QWidget *parent)
     // Date, bill type and summary.
     auto *meta = card(this);
     auto *m = new QGridLayout(meta);
-    m->setContentsMargins(10, 6, 10, 6);
+    m->setContentsMargins(8, 6, 8, 6);
     m->setVerticalSpacing(2);
     m_dateCaption = caption(meta);
     m_date = strong(meta, "posBillDate");
@@ -281,7 +315,7 @@ PosBottomBar::PosBottomBar(QWidget *parent)
     // Bill discount.
     auto *discount = card(this);
     auto *g = new QGridLayout(discount);
-    g->setContentsMargins(10, 6, 10, 6);
+    g->setContentsMargins(8, 6, 8, 6);
     g->setVerticalSpacing(2);
     m_discountTitle = strong(discount);
     m_percent = smallButton(discount, "posDiscountPercent");
@@ -331,13 +365,14 @@ PosBottomBar::PosBottomBar(QWidget *parent)
     m_items->setObjectName(QStringLiteral("posItemCount"));
     m_payable = new QLabel(checkout);
     m_payable->setObjectName(QStringLiteral("posPayable"));
-    m_payable->setStyleSheet(QStringLiteral("font-size: 26px; font-weight: 700;"));
+    m_payable->setProperty("barFont", QStringLiteral("total"));
     m_checkout = new QPushButton(checkout);
     m_checkout->setObjectName(QStringLiteral("posCheckout"));
     m_checkout->setFocusPolicy(Qt::NoFocus);
+    m_checkout->setProperty("barFont", QStringLiteral("strong"));
     m_checkout->setMinimumHeight(40);
     m_checkout->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #1f2937; font-weight: 700; "
+        QStringLiteral("QPushButton { background: %1; color: #1f2937; "
                        "border-radius: 8px; padding: 6px 18px; } QPushButton:disabled { "
                        "background: #94a3b8; }")
             .arg(core::theme::Accent.name()));
@@ -346,7 +381,55 @@ PosBottomBar::PosBottomBar(QWidget *parent)
     k->addWidget(m_checkout);
     connect(m_checkout, &QPushButton::clicked, this, &PosBottomBar::checkout);
     layout->addWidget(checkout);
+    // The bar takes the width it is given and scales its content down to fit it.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    applyFonts();
     retranslate();
+}
+
+void PosBottomBar::applyFonts() {
+    QFont base = QApplication::font();
+    base.setPointSizeF(base.pointSizeF() * m_scale);
+    setFont(base);
+    const auto fontFor = [&base](const QString &kind) {
+        QFont f = base;
+        if (kind == QLatin1String("caption"))
+            f.setPointSizeF(base.pointSizeF() * 0.82);
+        else if (kind == QLatin1String("strong"))
+            f.setWeight(QFont::DemiBold);
+        else if (kind == QLatin1String("total")) {
+            f.setPointSizeF(base.pointSizeF() * 2.0);
+            f.setWeight(QFont::Bold);
+        }
+        return f;
+    };
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QString kind = w->property("barFont").toString();
+        w->setFont(kind.isEmpty() ? base : fontFor(kind));
+    }
+}
+
+double PosBottomBar::scaleFor(double available, double content) {
+    if (content <= 0 || available <= 0)
+        return 1.0;
+    const double scale = std::clamp(available / content, MinScale, 1.0);
+    return std::round(scale * 10000.0) / 10000.0;
+}
+
+void PosBottomBar::fit() {
+    // The width the content wants at full size; the current size hint is at the current scale.
+    const double content = layout()->sizeHint().width() / m_scale;
+    const double scale = scaleFor(width(), content);
+    if (std::abs(scale - m_scale) < 0.005)
+        return;
+    m_scale = scale;
+    applyFonts();
+    updateGeometry();
+}
+
+void PosBottomBar::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    QMetaObject::invokeMethod(this, &PosBottomBar::fit, Qt::QueuedConnection);
 }
 
 void PosBottomBar::retranslate() {
@@ -370,7 +453,9 @@ void PosBottomBar::retranslate() {
     m_nonGst->setText(core::t("No-GST"));
     m_discountTitle->setText(core::t("Global Discount") + QStringLiteral(" [Alt+B]"));
     m_percent->setText(core::t("Percent"));
-    m_amount->setText(core::t("Amount") + QStringLiteral(" [Alt+T]"));
+    m_amount->setText(core::t("Amount"));
+    m_amount->setToolTip(QStringLiteral("Alt+T / Ctrl+D"));
+    m_percent->setToolTip(QStringLiteral("Alt+T / Ctrl+D"));
     m_checkout->setText(core::t("CHECKOUT") + QStringLiteral("  [F12]"));
     setState(m_state);
 }
@@ -378,13 +463,24 @@ void PosBottomBar::retranslate() {
 void PosBottomBar::setState(const State &s) {
     m_state = s;
     m_chip->setText(s.syncChip.isEmpty() ? core::t("Synced") : s.syncChip);
+    const QString menuKey = core::t("Refill") + (s.refill ? u'1' : u'0');
+    if (m_menu->property("builtFor").toString() != menuKey)
+        rebuildMenu(s.refill, menuKey);
+    setStateTexts(s);
+}
+
+void PosBottomBar::rebuildMenu(bool refill, const QString &key) {
+    m_menu->setProperty("builtFor", key);
     m_menu->clear();
     connect(m_menu->addAction(core::t("Bill History") + QStringLiteral(" [Alt+I]")), &QAction::triggered,
             this, &PosBottomBar::billHistory);
     m_menu->addAction(core::t("Synced") + QStringLiteral(" [Alt+Y]"))->setEnabled(false);
-    connect(m_menu->addAction(core::t("Refill") + u' ' + (s.refill ? core::t("On") : core::t("Off")) +
+    connect(m_menu->addAction(core::t("Refill") + u' ' + (refill ? core::t("On") : core::t("Off")) +
                               QStringLiteral(" [Alt+F]")),
             &QAction::triggered, this, &PosBottomBar::toggleRefill);
+}
+
+void PosBottomBar::setStateTexts(const State &s) {
 
     m_customer->setText(s.customerName.isEmpty() ? core::t("Walk-in customer") : s.customerName);
     m_loyalty->setText(s.loyaltyText.isEmpty() ? core::t("No account linked") : s.loyaltyText);
@@ -396,16 +492,16 @@ void PosBottomBar::setState(const State &s) {
     m_date->setText(s.date);
     m_gst->setChecked(s.gst);
     m_nonGst->setChecked(!s.gst);
-    core::theme::setRole(m_gst, s.gst ? "primary" : "secondary");
-    core::theme::setRole(m_nonGst, s.gst ? "secondary" : "primary");
+    setRoleOnce(m_gst, s.gst ? "primary" : "secondary");
+    setRoleOnce(m_nonGst, s.gst ? "secondary" : "primary");
     m_summaryLoyalty->setText(core::t("Loyalty:") + u' ' + minus(s.loyaltyDiscount));
     m_summaryLoyalty->setVisible(s.loyaltyDiscount > 0);
     m_summaryGst->setText(core::t("GST:") + u' ' + money(s.gstAmount));
     m_summaryProfit->setText(core::t("Bill Profit:") + u' ' + money(s.profit));
     m_percent->setChecked(s.percentDiscount);
     m_amount->setChecked(!s.percentDiscount);
-    core::theme::setRole(m_percent, s.percentDiscount ? "primary" : "secondary");
-    core::theme::setRole(m_amount, s.percentDiscount ? "secondary" : "primary");
+    setRoleOnce(m_percent, s.percentDiscount ? "primary" : "secondary");
+    setRoleOnce(m_amount, s.percentDiscount ? "secondary" : "primary");
     if (!m_discount->hasFocus()) {
         m_updating = true;
         m_discount->setText(s.discountEntry > 0 ? plainNumber(s.discountEntry) : QString());
@@ -417,6 +513,8 @@ void PosBottomBar::setState(const State &s) {
     m_items->setText(QString::number(s.items) + u' ' + core::t("Items"));
     m_payable->setText(money(s.payable));
     m_checkout->setEnabled(!s.saving);
+    if (isVisible())
+        QMetaObject::invokeMethod(this, &PosBottomBar::fit, Qt::QueuedConnection);
 }
 
 QString PosBottomBar::payableText() const {

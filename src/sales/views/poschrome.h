@@ -78,12 +78,21 @@ public:
         bool saving = false;
     };
 
+    // The content shrinks to fit the width, never below this share of its size.
+    static constexpr double MinScale = 0.62;
+    // min(1, available / content), never below MinScale, kept to four decimals.
+    static double scaleFor(double available, double content);
+
     explicit PosBottomBar(QWidget *parent = nullptr);
+    double scale() const { return m_scale; }
     void setState(const State &state);
     void retranslate();
     QLineEdit *discountInput() const { return m_discount; }
     QPushButton *checkoutButton() const { return m_checkout; }
     QString payableText() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 Q_SIGNALS:
     void newBill();
@@ -99,6 +108,11 @@ Q_SIGNALS:
     void checkout();
 
 private:
+    void rebuildMenu(bool refill, const QString &key);
+    void applyFonts();
+    void fit();
+    void setStateTexts(const State &state);
+
     State m_state;
     QLabel *m_actionsTitle;
     QLabel *m_chip;
@@ -122,6 +136,7 @@ private:
     QLabel *m_items, *m_payable;
     QPushButton *m_checkout;
     bool m_updating = false;
+    double m_scale = 1.0;
 };
 
 } // namespace velmo::sales

@@ -10,6 +10,9 @@
 namespace velmo::sales {
 
 namespace {
+
+constexpr int Width = 340;
+
 QColor colourOf(PosMessage::Level level) {
     switch (level) {
     case PosMessage::Level::Success:
@@ -23,6 +26,11 @@ QColor colourOf(PosMessage::Level level) {
     }
     return core::theme::Info;
 }
+
+bool leaving(const QWidget *toast) {
+    return toast->property("leaving").toBool();
+}
+
 } // namespace
 
 PosToasts::PosToasts(QWidget *host)
@@ -33,55 +41,80 @@ PosToasts::PosToasts(QWidget *host)
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(8);
-    m_layout->addStretch();
     m_host->installEventFilter(this);
+    setFixedWidth(Width);
     place();
 }
 
-void PosToasts::place() {
-    const int width = 380;
-    int height = 0;
-    for (int i = 0; i < m_layout->count(); ++i) {
-        if (QWidget *w = m_layout->itemAt(i)->widget())
-            height += w->sizeHint().height() + m_layout->spacing();
+QList<QWidget *> PosToasts::toasts() const {
+    QList<QWidget *> out;
+    for (QWidget *w : findChildren<QWidget *>(QStringLiteral("posToast"), Qt::FindDirectChildrenOnly)) {
+        if (!leaving(w))
+            out.append(w);
     }
-    setGeometry(m_host->width() - width - 16, 16, width, qMax(1, height));
+    return out;
+}
+
+void PosToasts::place() {
+    adjustSize(); // the height the word-wrapped notices need at this width
+    move(m_host->width() - Width - 16, 12);
+    setVisible(!toasts().isEmpty());
     raise();
 }
 
 QStringList PosToasts::visibleTitles() const {
     QStringList titles;
-    for (QLabel *label : findChildren<QLabel *>())
-        titles << label->property("toastTitle").toString();
+    for (QWidget *toast : toasts())
+        titles << toast->property("toastTitle").toString();
     return titles;
+}
+
+void PosToasts::remove(QWidget *toast) {
+    toast->setProperty("leaving", true);
+    toast->hide();
+    m_layout->removeWidget(toast);
+    toast->deleteLater();
 }
 
 void PosToasts::show(const PosMessage &message) {
     const QString key = message.title + u'\n' + message.text;
-    for (QLabel *label : findChildren<QLabel *>()) {
-        if (label->property("toastKey").toString() == key)
-            return;
+    QList<QWidget *> shown = toasts();
+    for (QWidget *toast : shown) {
+        if (toast->property("toastKey").toString() == key)
+            return; // the same notice is still on screen
     }
-    auto *label = new QLabel(this);
-    label->setObjectName(QStringLiteral("posToast"));
-    label->setProperty("toastKey", key);
-    label->setProperty("toastTitle", message.title);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::RichText);
+    // At most three at a time: the oldest make room for the newest.
+    while (shown.size() >= MaxVisible)
+        remove(shown.takeFirst());
+
+    auto *toast = new QFrame(this);
+    toast->setObjectName(QStringLiteral("posToast"));
+    toast->setProperty("toastKey", key);
+    toast->setProperty("toastTitle", message.title);
     const QColor colour = colourOf(message.level);
-    label->setText(QStringLiteral("<b>%1</b><br>%2")
-                       .arg(message.title.toHtmlEscaped(),
-                            message.text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
-    label->setStyleSheet(
-        QStringLiteral("QLabel { background: white; border: 1px solid %1; border-left: 5px solid %1;"
-                       " border-radius: 8px; padding: 10px 12px; color: %2; }")
-            .arg(colour.name(), core::theme::Text.name()));
-    m_layout->addWidget(label);
-    QTimer::singleShot(qMax(1, message.seconds) * 1000, label, [this, label] {
-        label->deleteLater();
-        QTimer::singleShot(0, this, &PosToasts::place);
+    toast->setStyleSheet(
+        QStringLiteral("#posToast { background: white; border: 1px solid %1; border-left: 5px solid "
+                       "%1; border-radius: 8px; }")
+            .arg(colour.name()));
+    auto *layout = new QVBoxLayout(toast);
+    layout->setContentsMargins(14, 8, 12, 10);
+    layout->setSpacing(2);
+    auto *title = new QLabel(message.title, toast);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    title->setWordWrap(true);
+    auto *text = new QLabel(message.text, toast);
+    text->setWordWrap(true);
+    text->setTextFormat(Qt::PlainText);
+    text->setVisible(!message.text.isEmpty());
+    layout->addWidget(title);
+    layout->addWidget(text);
+    m_layout->addWidget(toast);
+    QTimer::singleShot(qMax(1, message.seconds) * 1000, toast, [this, toast] {
+        remove(toast);
+        place();
     });
-    QWidget::show();
     place();
 }
 

@@ -13,12 +13,19 @@ namespace velmo::sales {
 class PosToasts : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int MaxVisible = 3;
+
     explicit PosToasts(QWidget *host);
 
     void show(const PosMessage &message);
     QStringList visibleTitles() const;
     void place();
 
+private:
+    QList<QWidget *> toasts() const;
+    void remove(QWidget *toast);
+
+public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -80,6 +80,27 @@ const QList<QPair<QString, const char *>> &shortcutList() {
     return list;
 }
 
+// A bill of a list as the cashier reads it: money with its two decimals, statuses as the header
+// words them, a walk-in customer named as such.
+QJsonObject shownBillRow(const QJsonObject &row) {
+    QJsonObject shown = row;
+    for (const char *key : {"subtotal", "discount", "net_amount"})
+        shown.insert(QLatin1String(key), rupees(row.value(QLatin1String(key)).toVariant().toDouble()));
+    for (const char *key : {"invoice_status", "payment_status"}) {
+        QString status = row.value(QLatin1String(key)).toString();
+        if (!status.isEmpty())
+            status[0] = status.at(0).toUpper();
+        shown.insert(QLatin1String(key), core::t(status));
+    }
+    shown.insert(QStringLiteral("payment_mode"),
+                 row.value(QStringLiteral("payment_mode")).toString().toUpper());
+    shown.insert(QStringLiteral("invoice_date"),
+                 row.value(QStringLiteral("invoice_date")).toString().left(16));
+    if (row.value(QStringLiteral("customer_name")).toString().isEmpty())
+        shown.insert(QStringLiteral("customer_name"), core::t("Walk-in customer"));
+    return shown;
+}
+
 } // namespace
 
 void PosView::setPrintHook(PrintHook hook) {
@@ -110,7 +131,7 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
     m_bottom = new PosBottomBar(m_body);
     body->addWidget(m_bottom);
     layout->addWidget(m_body, 1);
-    m_toasts = new PosToasts(this);
+    m_toasts = new PosToasts(m_body); // under the header, over the top of the bill
 
     // Header and bottom bar.
     connect(m_header, &PosHeader::pinToggled, m_controller, &PosController::toggleHeaderPinned);
@@ -438,7 +459,9 @@ void PosView::closePayment() {
     if (!m_payment)
         return;
     m_payment->disconnect(this);
-    m_payment->close();
+    // Hidden, not closed: closing a dialog asks it to reject, which is the cashier's "Cancel".
+    m_payment->hide();
+    m_payment->deleteLater();
     m_payment = nullptr;
     window()->activateWindow();
     if (m_focusBeforePayment)
@@ -469,6 +492,7 @@ void PosView::openBillList(bool pendingOnly) {
         {QStringLiteral("customer_name"), core::t("Customer Name"), QStringLiteral("input"), {}}};
     config.pageSize = 10;
     config.widthFraction = 0.8;
+    config.dataMapper = shownBillRow;
 
     struct Query {
         int page = 0;
@@ -494,12 +518,8 @@ void PosView::openBillList(bool pendingOnly) {
                              if (!result.success())
                                  return; // the list stays as it was
                              QVector<QJsonObject> rows;
-                             for (const QJsonValue &v : result.list()) {
-                                 QJsonObject row = v.toObject();
-                                 row.insert(QStringLiteral("invoice_date"),
-                                            row.value(QStringLiteral("invoice_date")).toString().left(16));
-                                 rows.append(row);
-                             }
+                             for (const QJsonValue &v : result.list())
+                                 rows.append(v.toObject());
                              dialog->updateData(result.total(), 10, rows);
                          });
     };
@@ -662,6 +682,7 @@ void PosView::showPendingBills(const QList<QJsonObject> &sales) {
                             {QStringLiteral("net_amount"), core::t("Net Amount")},
                             {QStringLiteral("payment_status"), core::t("Payment Status")}};
     config.data = sales;
+    config.dataMapper = shownBillRow;
     config.pageSize = 10;
     auto *dialog = new widgets::GenericSelectorDialog(config, this);
     dialog->setObjectName(QStringLiteral("posResolvePending"));
