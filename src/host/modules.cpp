@@ -4,6 +4,7 @@
 #include "catalogue/views/categoryroutes.h"
 #include "catalogue/views/productroutes.h"
 #include "core/views/clientapp.h"
+#include "sales/views/posview.h"
 
 namespace velmo::host {
 
@@ -14,6 +15,7 @@ void registerModules()
     core::ClientApp::addRegistrar(&core::registerShell);
     core::ClientApp::addRegistrar(&catalogue::registerCategoryRoutes);
     core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
+    core::ClientApp::addRegistrar(&sales::registerPosRoutes);
 }
 
 } // namespace velmo::host
