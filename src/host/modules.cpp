@@ -4,6 +4,7 @@
 #include "catalogue/views/categoryroutes.h"
 #include "catalogue/views/productroutes.h"
 #include "core/views/clientapp.h"
+#include "printing/views/scheduleregisterprintview.h"
 #include "sales/views/posview.h"
 
 namespace velmo::host {
@@ -15,6 +16,7 @@ void registerModules()
     core::ClientApp::addRegistrar(&core::registerShell);
     core::ClientApp::addRegistrar(&catalogue::registerCategoryRoutes);
     core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
+    core::ClientApp::addRegistrar(&printing::registerRoutes);
     core::ClientApp::addRegistrar(&sales::registerPosRoutes);
 }
 
