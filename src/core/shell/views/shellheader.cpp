@@ -468,7 +468,7 @@ void ShellHeader::updateCompact() {
     if (busy)
         return;
     busy = true;
-    const int available = width() > 0 ? width() : 1366;
+    const int available = (width() > 0 ? width() : 1366) - scaled(22);
     for (int level = 0; level <= 6; ++level) {
         m_user->setText(level >= 1 ? QString() : m_user->property("fullText").toString());
         m_user->setToolButtonStyle(level >= 1 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
@@ -484,6 +484,8 @@ void ShellHeader::updateCompact() {
             button->setToolButtonStyle(level >= 4 ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
         }
         m_compact = level;
+        // The row is a sub-layout: the texts just changed do not reach its cached size by themselves.
+        m_row->invalidate();
         if (m_row->sizeHint().width() <= available)
             break;
     }
