@@ -82,14 +82,13 @@ private Q_SLOTS:
                        o);
                })
             << QByteArray("GET") << "/stock-batches"
-            << "page=1&per_page=15&valid_for_sale=1&search=dolo&filters%5Bproduct_name%5D=Dolo&filters%"
-               "5Bvalid_for_"
-               "sale%5D=1";
+            << "page=1&per_page=15&valid_for_sale=1&search=dolo&filters[product_name]=Dolo&"
+               "filters[valid_for_sale]=1";
         QTest::newRow("paginateExpiredStocks") << Call([](const Services &s, QObject *o) {
             return s.batches->paginateExpiredStocks(
                 2, 50, QString(), {{QStringLiteral("supplier_name"), QStringLiteral("Medline")}}, o);
         }) << QByteArray("GET") << "/stock-batches/expired-stocks"
-                                               << "page=2&per_page=50&filters%5Bsupplier_name%5D=Medline";
+                                               << "page=2&per_page=50&filters[supplier_name]=Medline";
         QTest::newRow("searchExpiredStocks") << Call([=](const Services &s, QObject *o) {
             return s.batches->searchExpiredStocks(QStringLiteral("amox"), none, o);
         }) << QByteArray("GET") << "/stock-batches/expired-stocks"
@@ -127,7 +126,7 @@ private Q_SLOTS:
                        o);
                })
             << QByteArray("GET") << "/inventory/list"
-            << "page=3&per_page=100&filters%5Bdrug_schedule%5D=H1";
+            << "page=3&per_page=100&filters[drug_schedule]=H1";
         QTest::newRow("updateStockList") << Call([](const Services &s, QObject *o) {
             return s.inventory->updateStockList(7, {{QStringLiteral("reorder_level"), 20}}, o);
         }) << QByteArray("POST") << "/inventory/list/7"
@@ -197,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(m_server.requests().size(), 1);
         const QUrlQuery &q = m_server.requests().first().query;
         QCOMPARE(q.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded), typed);
-        // Servers decode the key too ("filters%5Bproduct_name%5D" is "filters[product_name]").
+        // Servers decode the key too ("filters[product_name]" is "filters[product_name]").
         QString filterValue;
         for (const auto &[key, value] : q.queryItems(QUrl::FullyDecoded)) {
             if (key == QLatin1String("filters[product_name]"))
