@@ -11,6 +11,11 @@
 #include "sales/views/posview.h"
 #include "sales/views/scannerkeyfilter.h"
 
+#include "core/appservices.h"
+#include "core/session/sessioncontextservice.h"
+#include "core/views/router.h"
+#include "sales/views/poschrome.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -285,6 +290,51 @@ private Q_SLOTS:
         scan(code, 8);
         QCOMPARE(c()->model()->rowCount(), 0);
         QCOMPARE(search()->text(), code); // the keys reached the box they were typed into
+    }
+
+    void routeOpensTheCounter() {
+        struct Host : velmo::core::ViewHost {
+            QPointer<QWidget> view;
+            bool fullWindow = false;
+            void showView(QWidget *shown, const velmo::core::RouteMatch &, bool full) override {
+                view = shown;
+                fullWindow = full;
+            }
+        } host;
+        velmo::core::AppServices &app = velmo::core::services();
+        app.api = f->api.get();
+        app.auth = f->auth.get();
+        app.clock = &f->clock;
+        QJsonObject user = f->auth->getUser();
+        user.insert(QStringLiteral("permissions"), QJsonArray{QStringLiteral("use_pos")});
+        f->auth->setUser(user);
+        velmo::core::SessionContextService context(f->auth.get());
+        velmo::core::Router router(f->auth.get(), &context);
+        router.setHost(&host);
+        registerPosRoutes(router);
+        router.navigate(QStringLiteral("/pos"));
+        QTRY_VERIFY(host.view);
+        QVERIFY(qobject_cast<PosView *>(host.view.data())); // the counter, not "Page Not Found"
+        QVERIFY(host.fullWindow);
+        delete host.view.data();
+        app = velmo::core::AppServices();
+    }
+
+    void bottomBarScale_data() {
+        QTest::addColumn<double>("available");
+        QTest::addColumn<double>("content");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("room to spare") << 1400.0 << 1200.0 << 1.0;
+        QTest::newRow("a little short") << 1000.0 << 1200.0 << 0.8333;
+        QTest::newRow("never below 0.62") << 500.0 << 1200.0 << 0.62;
+        QTest::newRow("nothing measured yet") << 1000.0 << 0.0 << 1.0;
+    }
+
+    void bottomBarScale() {
+        QFETCH(double, available);
+        QFETCH(double, content);
+        QFETCH(double, scale);
+        QCOMPARE(PosBottomBar::scaleFor(available, content), scale);
     }
 
     void unsavedBillQuestionFromTheKeyboard() {
