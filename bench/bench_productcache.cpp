@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -54,12 +55,16 @@ double threadCpuMicros() {
     return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
 }
 
+// Runs this thread's events until `done`, sleeping between them like the application's own loop
+// (a busy wait would show up as interface-thread CPU). A slow tick bounds the wait.
 template <typename Done>
 void spin(Done done, int timeoutMs) {
     QElapsedTimer clock;
     clock.start();
+    QTimer tick;
+    tick.start(100);
     while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Starts the demo server, signs in as the owner and runs one full sync into `cache`.
@@ -172,6 +177,8 @@ bool syncFromDemoServer(catalogue::ProductCacheDb &cache, SyncFigures *figures) 
     const int samplePages = 20;
     std::vector<QJsonArray> pages;
     double fetchMs = 0;
+    const double fetchCpuBefore = threadCpuMicros();
+    QByteArray sampleBody;
     for (int page = 1; page <= samplePages; ++page) {
         std::optional<core::ApiResult> answer;
         QElapsedTimer one;
@@ -183,7 +190,15 @@ bool syncFromDemoServer(catalogue::ProductCacheDb &cache, SyncFigures *figures) 
         spin([&] { return answer.has_value(); }, 60000);
         fetchMs += double(one.nsecsElapsed()) / 1e6;
         pages.push_back(answer ? answer->list() : QJsonArray());
+        if (answer && sampleBody.isEmpty())
+            sampleBody = answer->raw;
     }
+    const double fetchCpuMs = (threadCpuMicros() - fetchCpuBefore) / 1000.0 / samplePages;
+    // Parsing one page's JSON alone, for comparison.
+    const double parseBefore = threadCpuMicros();
+    for (int i = 0; i < 10; ++i)
+        benchmark::DoNotOptimize(QJsonDocument::fromJson(sampleBody).isObject());
+    const double parseMs = (threadCpuMicros() - parseBefore) / 1000.0 / 10;
     QTemporaryDir scratch;
     catalogue::ProductCacheDb fresh(scratch.filePath(QStringLiteral("velmo_products_db")));
     spin([&fresh] { return fresh.fullTextReady() || !fresh.fullTextAvailable(); }, 10000);
@@ -199,6 +214,10 @@ bool syncFromDemoServer(catalogue::ProductCacheDb &cache, SyncFigures *figures) 
         writeMs += double(one.nsecsElapsed()) / 1e6;
         QObject::disconnect(done);
     }
+    std::printf(
+        "per 500-row page (%lld KB): interface thread CPU to receive it %.1f ms, of which JSON parsing "
+        "%.1f ms\n",
+        static_cast<long long>(sampleBody.size() / 1024), fetchCpuMs, parseMs);
     std::printf("per 500-row page: server answer %.0f ms, cache write %.0f ms (first %d pages)\n",
                 fetchMs / samplePages, writeMs / samplePages, samplePages);
     return completed;
