@@ -1118,7 +1118,7 @@ void PosController::resetLoyalty() {
 // ---- Checkout -------------------------------------------------------------------------------------
 
 bool PosController::openPaymentModal() {
-    if (m_saving || m_paymentOpen)
+    if (m_saving || m_paymentOpen || m_awaitingNewBill)
         return false;
     if (m_totals.total_amount <= 0) {
         notice(PosMessage::Level::Warning, txt("Empty Bill"),
@@ -1197,7 +1197,8 @@ void PosController::processPayment() {
 }
 
 void PosController::expressCheckout() {
-    if (m_saving || m_totals.total_amount <= 0 || !hasActiveBill())
+    // A bill already saved and waiting for the next one is never sent again by a stray key.
+    if (m_saving || m_awaitingNewBill || m_totals.total_amount <= 0)
         return;
     closePaymentModal();
     m_paymentMode = PaymentMode::Cash;

@@ -458,6 +458,147 @@ private Q_SLOTS:
         QCOMPARE(leave.first().first().toString(), QStringLiteral("/dashboard/sales/all?sale_id=3"));
     }
 
+    void idleReminderAfterAnHourWithoutABill() {
+        QVERIFY(f->openCounter());
+        QSignalSpy idle(c(), &PosController::idleReminderDue);
+        f->clock.advanceSecs(50 * 60);
+        pick(11);
+        c()->expressCheckout(); // a saved bill counts the hour again
+        QTRY_VERIFY(!c()->isSaving());
+        f->clock.advanceSecs(50 * 60);
+        c()->idleReminder()->check();
+        QCOMPARE(idle.count(), 0);
+        f->clock.advanceSecs(11 * 60);
+        c()->idleReminder()->check();
+        QCOMPARE(idle.count(), 1);
+    }
+
+    void endShiftLogsOut() {
+        f->server.on("GET", QStringLiteral("/pos/shifts/77"),
+                     RecordingHttpServer::envelope(
+                         QJsonObject{{QStringLiteral("id"), 77},
+                                     {QStringLiteral("session_date"), QStringLiteral("2026-12-15")},
+                                     {QStringLiteral("start_time"), QStringLiteral("09:15:00")},
+                                     {QStringLiteral("opening_cash"), 1500},
+                                     {QStringLiteral("end_time"), QJsonValue::Null}}));
+        f->server.on("PUT", QStringLiteral("/pos/shifts/77"), RecordingHttpServer::envelope(QJsonObject{}));
+        QVERIFY(f->openCounter());
+        QSignalSpy form(c(), &PosController::endShiftRequested);
+        QSignalSpy loggedOut(f->auth.get(), &velmo::core::AuthService::loginRequired);
+        c()->requestEndShift();
+        QTRY_COMPARE(form.count(), 1);
+        const QJsonObject shown = form.first().first().toJsonObject();
+        QCOMPARE(shown.value(QStringLiteral("start_time")).toString(),
+                 QStringLiteral("09:15")); // cut to HH:mm
+        QCOMPARE(shown.value(QStringLiteral("end_time")).toString(), QStringLiteral("10:00"));
+        c()->submitEndShift(3200, QStringLiteral("closed"));
+        QTRY_COMPARE(loggedOut.count(), 1);
+        const auto put = f->requests("PUT", QStringLiteral("/pos/shifts/77"));
+        QCOMPARE(put.size(), 1);
+        QCOMPARE(put.first().json().value(QStringLiteral("closing_cash")).toDouble(), 3200.0);
+        QCOMPARE(put.first().json().value(QStringLiteral("status")).toString(), QStringLiteral("closed"));
+        QCOMPARE(f->auth->getShiftSessionId(), qint64(0));
+    }
+
+    void completedBillFromTheListIsUpdated() {
+        QJsonObject saved{{QStringLiteral("id"), 640},
+                          {QStringLiteral("invoice_no"), QStringLiteral("MAIN-000640")},
+                          {QStringLiteral("token_number"), QStringLiteral("120034")},
+                          {QStringLiteral("invoice_status"), QStringLiteral("Completed")},
+                          {QStringLiteral("payment_status"), QStringLiteral("completed")}};
+        QJsonObject item = f->batch(11);
+        item.insert(QStringLiteral("stock_batch_id"), 11);
+        item.insert(QStringLiteral("id"), 9001);
+        item.insert(QStringLiteral("quantity"), 2);
+        item.insert(QStringLiteral("selected_unit"), QStringLiteral("Strip"));
+        item.insert(QStringLiteral("total_units"), 20);
+        item.insert(QStringLiteral("total_base_units"), 20);
+        item.insert(QStringLiteral("discount_percent"), 80); // above any cap: kept as it was sold
+        QJsonObject full = saved;
+        full.insert(QStringLiteral("items"), QJsonArray{item});
+        f->server.on("GET", QStringLiteral("/pos/sales/640"), RecordingHttpServer::envelope(full));
+        f->server.on("POST", QStringLiteral("/pos/sales/640"), [full](const RecordingHttpServer::Request &) {
+            return RecordingHttpServer::envelope(full);
+        });
+        QVERIFY(f->openCounter());
+        c()->loadBill(saved);
+        QCOMPARE(c()->mode(), PosController::Mode::CompletedEdit);
+        QCOMPARE(c()->invoiceNoText(), QStringLiteral("MAIN-000640"));
+        QTRY_COMPARE(c()->model()->rowCount(), 1);
+        QCOMPARE(c()->lines().at(0).discount_percent, 80.0);
+        QCOMPARE(c()->lines().at(0).original_total_base_units, 20.0);
+        c()->expressCheckout();
+        QTRY_COMPARE(f->requests("POST", QStringLiteral("/pos/sales/640")).size(), 1);
+        QCOMPARE(f->requests("POST", QStringLiteral("/pos/sales")).size(),
+                 0); // an update, never a second sale
+        QCOMPARE(f->requests("PUT", QStringLiteral("/pos/sales/640")).size(), 0);
+    }
+
+    void leaveWithCancelBill() {
+        QVERIFY(f->openCounter());
+        pick(12);
+        bool called = false;
+        bool leave = false;
+        c()->confirmLeave([&](bool l) {
+            called = true;
+            leave = l;
+        });
+        c()->answer(QStringLiteral("unsaved-bill"), QStringLiteral("cancel"));
+        QTRY_VERIFY(called);
+        QVERIFY(leave);
+        QCOMPARE(f->requests("POST", QStringLiteral("/pos/sales"))
+                     .first()
+                     .json()
+                     .value(QStringLiteral("invoice_status"))
+                     .toString(),
+                 QStringLiteral("cancelled"));
+    }
+
+    void billOfSupplyHasNoTax() {
+        QVERIFY(f->openCounter());
+        c()->addBatchToBill(f->batch(11), 1);
+        QVERIFY(c()->totals().gst_amount > 0);
+        c()->toggleInvoiceType();
+        QCOMPARE(c()->totals().gst_amount, 0.0);
+        QCOMPARE(c()->totals().taxable_amount, 50.0);
+        c()->expressCheckout();
+        QTRY_COMPARE(f->requests("POST", QStringLiteral("/pos/sales")).size(), 1);
+        QCOMPARE(f->requests("POST", QStringLiteral("/pos/sales"))
+                     .first()
+                     .json()
+                     .value(QStringLiteral("invoice_type"))
+                     .toString(),
+                 QStringLiteral("non_gst"));
+    }
+
+    void loyaltyRedemptionLowersWhatIsPaid() {
+        f->server.on("GET", QStringLiteral("/pos/customers/31/loyalty-summary"),
+                     RecordingHttpServer::envelope(
+                         QJsonObject{{QStringLiteral("is_active"), true},
+                                     {QStringLiteral("balance"), 120},
+                                     {QStringLiteral("max_redeemable_points"), 40},
+                                     {QStringLiteral("points_value"), 0.5},
+                                     {QStringLiteral("allow_redemption_as_discount"), true}}));
+        QVERIFY(f->openCounter());
+        c()->addBatchToBill(f->batch(11), 2); // 100
+        c()->chooseCustomer(
+            QJsonObject{{QStringLiteral("id"), 31}, {QStringLiteral("name"), QStringLiteral("Meena")}});
+        QTRY_VERIFY(c()->hasLoyalty());
+        c()->applyLoyaltyRedemption(100); // capped at 40 points = 20 rupees
+        QCOMPARE(c()->loyaltyPoints(), 40.0);
+        QCOMPARE(c()->amountPayable(), 80.0);
+        QVERIFY(c()->openPaymentModal());
+        c()->setCashReceived(100);
+        QCOMPARE(c()->balance(), 20.0);
+        c()->processPayment();
+        QTRY_COMPARE(f->requests("POST", QStringLiteral("/pos/sales")).size(), 1);
+        const QJsonObject sent = f->requests("POST", QStringLiteral("/pos/sales")).first().json();
+        QCOMPARE(sent.value(QStringLiteral("loyalty_points_redeemed")).toDouble(), 40.0);
+        QCOMPARE(sent.value(QStringLiteral("loyalty_discount")).toDouble(), 20.0);
+        QCOMPARE(sent.value(QStringLiteral("net_amount")).toDouble(), 80.0);
+        QCOMPARE(sent.value(QStringLiteral("customer_id")).toInteger(), 31);
+    }
+
     void searchZoneServerSearch() {
         QVERIFY(f->openCounter());
         SearchZoneModel *zone = c()->searchZone();
