@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -65,34 +66,37 @@ void BM_AddHundredFirstLine(benchmark::State &state) {
     Counter counter;
     sales::PosController *c = counter.view.controller();
     const QJsonObject next = batch(100);
+    QElapsedTimer timer;
     for (auto _ : state) {
+        timer.start();
         c->addBatchFromSearch(next);
         QCoreApplication::processEvents(); // the row's focus and the layout
         counter.view.repaint();
-        state.PauseTiming();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        // Back to 100 lines, outside the measured time.
         c->removeLine(0);
         QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
     if (c->model()->rowCount() != 100)
         state.SkipWithError("the bill did not go back to 100 lines");
 }
-BENCHMARK(BM_AddHundredFirstLine)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AddHundredFirstLine)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // The same without the repaint: what the controller and the model cost alone.
 void BM_AddHundredFirstLineLogicOnly(benchmark::State &state) {
     Counter counter;
     sales::PosController *c = counter.view.controller();
     const QJsonObject next = batch(100);
+    QElapsedTimer timer;
     for (auto _ : state) {
+        timer.start();
         c->addBatchFromSearch(next);
-        state.PauseTiming();
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         c->removeLine(0);
         QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddHundredFirstLineLogicOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddHundredFirstLineLogicOnly)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The repaint of the whole screen alone, for scale.
 void BM_RepaintCounter(benchmark::State &state) {
