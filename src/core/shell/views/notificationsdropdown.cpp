@@ -107,8 +107,7 @@ NotificationsButton::NotificationsButton(SystemNotificationService *service, QWi
     setAutoRaise(true);
     const int side = qRound(18 * theme::currentScale());
     setIconSize(QSize(side, side));
-    // The badge sits at the top right, beside the bell rather than over it.
-    setMinimumWidth(side + scaled(30));
+
     m_badge = new QLabel(this);
     m_badge->setObjectName(QStringLiteral("notificationBadge"));
     m_badge->setProperty("role", QStringLiteral("badge"));
@@ -150,7 +149,11 @@ void NotificationsButton::placeBadge() {
     const int height = m_badge->fontMetrics().height() + 2;
     const int width = qMax(height, m_badge->sizeHint().width());
     m_badge->resize(width, height);
-    m_badge->move(this->width() - width - scaled(2), scaled(2));
+    // The badge starts over the bell's right third and runs on to the right, so the bell stays
+    // visible whatever the count; the button widens to hold it.
+    const int side = iconSize().width();
+    setMinimumWidth(qMax(side + scaled(16), side / 3 + 2 * width + scaled(6)));
+    m_badge->move(this->width() / 2 + side / 6, scaled(2));
     m_badge->raise();
 }
 
