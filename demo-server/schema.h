@@ -11,7 +11,7 @@ inline constexpr int kSchemaVersion = 1;
 inline constexpr qint64 kSharedTenant = 0;
 
 const QList<TableSpec> &allTables();
-// The spec of one table; aborts on an unknown name because that is a programming error.
+// The description of one table; an unknown name aborts, because that is a programming error.
 const TableSpec &table(QStringView name);
 
 // Creates every table and index of the current schema version.
