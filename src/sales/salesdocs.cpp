@@ -1,0 +1,184 @@
+#include "sales/salesdocs.h"
+
+#include "core/money.h"
+#include "sales/wirejson.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace velmo::sales {
+
+namespace {
+
+QString firstText(const QJsonObject &o, std::initializer_list<const char *> keys) {
+    for (const char *key : keys) {
+        const QString v = wire::text(o, QLatin1String(key)).trimmed();
+        if (!v.isEmpty())
+            return v;
+    }
+    return {};
+}
+
+QString nameOf(const QJsonValue &v) {
+    return v.isObject() ? v.toObject().value(QStringLiteral("name")).toString().trimmed() : QString();
+}
+
+} // namespace
+
+QString saleCustomerName(const QJsonObject &sale) {
+    const QString name = wire::text(sale, QLatin1String("customer_name")).trimmed();
+    if (!name.isEmpty())
+        return name;
+    return nameOf(sale.value(QStringLiteral("customer")));
+}
+
+QString saleStaffName(const QJsonObject &sale) {
+    const QString name = firstText(sale, {"staff_name", "created_by_name"});
+    if (!name.isEmpty())
+        return name;
+    const QString staff = nameOf(sale.value(QStringLiteral("staff")));
+    return staff.isEmpty() ? nameOf(sale.value(QStringLiteral("user"))) : staff;
+}
+
+QString saleDate(const QJsonObject &sale) {
+    return firstText(sale, {"date", "invoice_date"});
+}
+
+QString saleItemName(const QJsonObject &item) {
+    const QString name = firstText(item, {"item_name", "product_name"});
+    if (!name.isEmpty())
+        return name;
+    const QJsonValue product = item.value(QStringLiteral("product"));
+    if (product.isObject()) {
+        const QString p = firstText(product.toObject(), {"product_name", "name"});
+        if (!p.isEmpty())
+            return p;
+    }
+    return firstText(item, {"name"});
+}
+
+double saleItemUnitPrice(const QJsonObject &item) {
+    for (const char *key : {"final_price", "unit_price", "price", "selling_price"}) {
+        if (const auto v = wire::optNumber(item, QLatin1String(key)))
+            return *v;
+    }
+    return 0.0;
+}
+
+double saleItemAmount(const QJsonObject &item) {
+    for (const char *key : {"subtotal", "total", "amount"}) {
+        if (const auto v = wire::optNumber(item, QLatin1String(key)))
+            return *v;
+    }
+    return core::r2(saleItemUnitPrice(item) * wire::number(item, QLatin1String("quantity")));
+}
+
+double salePaidAmount(const QJsonObject &sale) {
+    if (const auto paid = wire::optNumber(sale, QLatin1String("paid_amount")))
+        return *paid;
+    return wire::number(sale, QLatin1String("net_amount"));
+}
+
+double saleRemainingDue(const QJsonObject &sale) {
+    const double due = wire::number(sale, QLatin1String("net_amount")) - salePaidAmount(sale);
+    return due > 0 ? core::r2(due) : 0.0;
+}
+
+bool canReturnSale(const QJsonObject &row) {
+    const QString status = row.value(QStringLiteral("invoice_status")).toString().trimmed().toLower();
+    return status != QLatin1String("returned") && status != QLatin1String("cancelled");
+}
+
+QString whatsappInvoiceText(const QString &customerName, const QString &invoiceNo, double netAmount) {
+    return QStringLiteral("Hello ") + customerName + QStringLiteral(",\nHere is your invoice #") + invoiceNo +
+           QStringLiteral(" for ") + QString::number(core::r2(netAmount), 'f', 2) +
+           QStringLiteral(".\nThank you for choosing us!");
+}
+
+QString whatsappShareUrl(const QString &serviceUrl, const QString &phone, const QString &text) {
+    static const QRegularExpression nonDigits(QStringLiteral("[^0-9]"));
+    QString digits = phone;
+    digits.remove(nonDigits);
+    QString base = serviceUrl.isEmpty() ? QStringLiteral("https://wa.me/") : serviceUrl;
+    if (!base.endsWith(u'/'))
+        base += u'/';
+    return base + digits + QStringLiteral("?text=") + QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+SalesListQuery::SalesListQuery(QObject *parent)
+    : QObject(parent) {
+    m_query.perPage = 10;
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(SearchDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &SalesListQuery::applySearch);
+}
+
+QVariantMap SalesListQuery::filters() const {
+    QVariantMap out;
+    for (auto it = m_query.filters.begin(); it != m_query.filters.end(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+void SalesListQuery::setTab(const QString &tab) {
+    m_timer.stop();
+    m_pendingSearch.clear();
+    m_tab = tab;
+    m_query.search.clear();
+    m_query.filters.clear();
+    m_query.page = 1;
+    Q_EMIT reloadRequested(tab != QLatin1String("audit"));
+}
+
+void SalesListQuery::setPage(int pageIndex, int pageSize) {
+    m_query.page = pageSize != m_query.perPage ? 1 : pageIndex + 1;
+    m_query.perPage = pageSize;
+    Q_EMIT reloadRequested(false);
+}
+
+void SalesListQuery::applyFilter(const QString &value, const QString &key) {
+    const QString trimmed = value.trimmed();
+    if (key == QLatin1String("all")) {
+        m_timer.stop();
+        m_pendingSearch.clear();
+        m_query.search.clear();
+        m_query.filters.clear();
+        m_query.page = 1;
+        Q_EMIT reloadRequested(m_tab != QLatin1String("audit"));
+        return;
+    }
+    if (m_searchKeys.contains(key)) {
+        m_pendingSearch = trimmed;
+        m_timer.start();
+        return;
+    }
+    if (trimmed.isEmpty()) {
+        if (m_query.filters.remove(key) == 0)
+            return;
+    } else {
+        if (m_query.filters.value(key).toString() == trimmed)
+            return;
+        m_query.filters.insert(key, trimmed);
+    }
+    m_query.page = 1;
+    Q_EMIT reloadRequested(m_tab != QLatin1String("audit"));
+}
+
+void SalesListQuery::flushSearch() {
+    m_timer.stop();
+    applySearch();
+}
+
+void SalesListQuery::applySearch() {
+    const QString text = m_pendingSearch;
+    if (text == m_query.search)
+        return;
+    // Short texts are not searched; clearing one that was searched reloads without search.
+    if (!text.isEmpty() && text.size() < MinSearchLength)
+        return;
+    m_query.search = text;
+    m_query.page = 1;
+    Q_EMIT reloadRequested(false);
+}
+
+} // namespace velmo::sales
