@@ -20,6 +20,7 @@ Backend::Backend(const QString &connectionName)
     registerPeopleRoutes(*this);
     registerPosRoutes(*this);
     registerSalesRoutes(*this);
+    registerReportRoutes(*this);
 }
 
 Backend::~Backend() = default;

@@ -35,6 +35,12 @@ protected:
         const Reply reply = m_backend.handle(raw);
         qCDebug(lcDemo).noquote() << request.method() << raw.url.path() << reply.status;
         QHttpServerResponder responder = makeResponder(request, socket);
+        if (!reply.file.isEmpty()) {
+            const QByteArray disposition = "attachment; filename=\"" + reply.fileName + '"';
+            responder.write(reply.file, {{"Content-Type", reply.fileType}, {"Content-Disposition", disposition}},
+                            static_cast<QHttpServerResponder::StatusCode>(reply.status));
+            return true;
+        }
         responder.write(QJsonDocument(reply.body),
                         static_cast<QHttpServerResponder::StatusCode>(reply.status));
         return true;

@@ -70,6 +70,10 @@ struct RequestContext {
 struct Reply {
     int status = 200;
     QJsonObject body;
+    // A file answer instead of the envelope when `file` is not empty (report downloads).
+    QByteArray file;
+    QByteArray fileType;
+    QByteArray fileName;
 
     static Reply ok(const QJsonValue &data, const QString &message = QString());
     static Reply created(const QJsonValue &data, const QString &message = QString());

@@ -868,6 +868,10 @@ void BaseTable::bulkDelete() {
 void BaseTable::openExport() {
     if (!m_config.showExport)
         return;
+    if (m_config.reportAction) {
+        m_config.reportAction();
+        return;
+    }
     auto *dialog =
         new ExportDialog(core::t(m_config.title.isEmpty() ? QStringLiteral("List") : m_config.title),
                          m_config.tableColumns, filteredRows(), this);

@@ -49,6 +49,8 @@ struct BaseTableConfig {
     std::function<bool(const QJsonObject &row)> canEditRow;   // empty: every row
     std::function<bool(const QJsonObject &row)> canDeleteRow; // empty: every row
     QString editTitle;                                        // empty: "Edit " + resource name
+    // Set: "Report" and Alt+X run this (a server report) instead of the export dialog.
+    std::function<void()> reportAction;
 
     bool showAddButton = true;
     bool showExport = true;

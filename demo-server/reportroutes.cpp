@@ -1,0 +1,394 @@
+// POST /reports/{module}: the report files the lists ask for. The demo answers a handful of modules
+// from its own tables with real files (CSV, an Excel workbook, a plain PDF) or, for json and table,
+// with the rows in the envelope. SQL comes only from the constants below; the request chooses a
+// module, a period and which of the module's known columns to keep, never SQL text.
+#include "backend.h"
+
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <optional>
+
+namespace velmo::demo {
+
+namespace {
+
+struct ReportSource {
+    const char *module;
+    const char *select;     // up to the WHERE clause's scope conditions (tenant, and company when two ?)
+    const char *dateColumn; // the column the period applies to; nullptr: none
+    const char *tail;       // GROUP BY / ORDER BY
+    bool companyScoped;
+};
+
+// The modules the demo server can report on.
+constexpr ReportSource kSources[] = {
+    {"products",
+     "SELECT p.* FROM products p WHERE (p.tenant_id = ? OR (p.tenant_id = 0 AND p.is_global = 1))", nullptr,
+     " ORDER BY p.id", false},
+    {"categories",
+     "SELECT c.* FROM categories c WHERE (c.tenant_id = ? OR (c.tenant_id = 0 AND c.is_master = 1))", nullptr,
+     " ORDER BY c.id", false},
+    {"customers", "SELECT c.* FROM customers c WHERE c.tenant_id = ? AND c.company_id = ?", "c.member_since",
+     " ORDER BY c.id", true},
+    {"doctors", "SELECT d.* FROM doctors d WHERE d.tenant_id = ? AND d.company_id = ?", "d.created_at",
+     " ORDER BY d.id", true},
+    {"sales_invoices", "SELECT s.* FROM pos_sales s WHERE s.tenant_id = ? AND s.company_id = ?",
+     "s.invoice_date", " ORDER BY s.invoice_date, s.id", true},
+    {"stock_batches",
+     "SELECT b.*, p.product_name, p.prescription_required, c.name AS category, sc.name AS subcategory "
+     "FROM stock_batches b JOIN products p ON p.id = b.product_id "
+     "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN categories sc ON sc.id = p.subcategory_id "
+     "WHERE b.tenant_id = ? AND b.company_id = ?",
+     "b.expiry_date", " ORDER BY b.expiry_date, b.id", true},
+    {"stock-list",
+     "SELECT p.id, p.product_name, p.generic_name, p.display_name, c.name AS category, sc.name AS "
+     "subcategory, "
+     "SUM(b.received_quantity + b.free_quantity) AS total_quantity, SUM(b.current_quantity) AS "
+     "total_current_quantity, SUM(b.opening_quantity) AS total_opening_quantity, p.reorder_level, "
+     "p.hsn_code, "
+     "p.base_unit, p.pack_type, p.pack_size, b.tenant_id "
+     "FROM stock_batches b JOIN products p ON p.id = b.product_id "
+     "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN categories sc ON sc.id = p.subcategory_id "
+     "WHERE b.tenant_id = ? AND b.company_id = ?",
+     nullptr, " GROUP BY p.id ORDER BY p.product_name", true},
+};
+
+// A report is a list for people to read; the demo keeps files to a size a laptop opens at once.
+constexpr int kRowLimit = 20000;
+constexpr int kPdfRowLimit = 1000;
+
+const ReportSource *sourceFor(const QString &module) {
+    for (const ReportSource &source : kSources) {
+        if (module == QLatin1String(source.module))
+            return &source;
+    }
+    return nullptr;
+}
+
+// The inclusive date range of a period, relative to today. Calendar spans: the week from Monday,
+// the month and the year as on the calendar.
+struct Range {
+    QDate from;
+    QDate to;
+};
+
+std::optional<Range> periodRange(const QString &period, const QJsonObject &body, const QDate &today,
+                                 QString *problem) {
+    if (period.isEmpty() || period == QLatin1String("daily"))
+        return Range{today, today};
+    if (period == QLatin1String("weekly")) {
+        const QDate monday = today.addDays(1 - today.dayOfWeek());
+        return Range{monday, monday.addDays(6)};
+    }
+    if (period == QLatin1String("monthly")) {
+        const QDate first(today.year(), today.month(), 1);
+        return Range{first, first.addMonths(1).addDays(-1)};
+    }
+    if (period == QLatin1String("yearly"))
+        return Range{QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+    if (period == QLatin1String("custom")) {
+        const QString fromText = body.value(QStringLiteral("from")).toString();
+        const QString toText = body.value(QStringLiteral("to")).toString();
+        Range range{QDate::fromString(fromText.left(10), Qt::ISODate),
+                    QDate::fromString(toText.left(10), Qt::ISODate)};
+        if ((!fromText.isEmpty() && !range.from.isValid()) || (!toText.isEmpty() && !range.to.isValid())) {
+            *problem = QStringLiteral("The from and to dates must be dates (YYYY-MM-DD).");
+            return std::nullopt;
+        }
+        if (range.from.isValid() && range.to.isValid() && range.from > range.to) {
+            *problem = QStringLiteral("The from date must not be after the to date.");
+            return std::nullopt;
+        }
+        return range;
+    }
+    *problem = QStringLiteral("Unknown report period.");
+    return std::nullopt;
+}
+
+struct Table {
+    QStringList keys;
+    QStringList labels;
+    QVector<QJsonObject> rows;
+};
+
+QString cellText(const QJsonValue &value) {
+    if (value.isString())
+        return value.toString();
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("Yes") : QStringLiteral("No");
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        return number == double(qint64(number)) ? QString::number(qint64(number))
+                                                : QString::number(number, 'f', 2);
+    }
+    if (value.isNull() || value.isUndefined())
+        return QString();
+    return QString::fromUtf8(value.isArray()
+                                 ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                                 : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
+QByteArray csvFile(const Table &table) {
+    auto field = [](const QString &text) -> QString {
+        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+            text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+            QString quoted = text;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            return QLatin1Char('"') + quoted + QLatin1Char('"');
+        }
+        return text;
+    };
+    QStringList lines;
+    QStringList header;
+    for (const QString &label : table.labels)
+        header << field(label);
+    lines << header.join(QLatin1Char(','));
+    for (const QJsonObject &row : table.rows) {
+        QStringList cells;
+        for (const QString &key : table.keys)
+            cells << field(cellText(row.value(key)));
+        lines << cells.join(QLatin1Char(','));
+    }
+    return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+}
+
+QByteArray excelFile(const Table &table, const QString &title) {
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return {};
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("report.xlsx")));
+    lxw_workbook *workbook = workbook_new(path.constData());
+    if (!workbook)
+        return {};
+    const QByteArray sheetName = title.left(31).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.constData());
+    lxw_format *bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    for (int c = 0; c < table.labels.size(); ++c) {
+        worksheet_write_string(sheet, 0, lxw_col_t(c), table.labels.at(c).toUtf8().constData(), bold);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), 18, nullptr);
+    }
+    for (int r = 0; r < table.rows.size(); ++r) {
+        const QJsonObject &row = table.rows.at(r);
+        for (int c = 0; c < table.keys.size(); ++c) {
+            const QJsonValue value = row.value(table.keys.at(c));
+            if (value.isDouble())
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value.toDouble(), nullptr);
+            else
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c),
+                                       cellText(value).toUtf8().constData(), nullptr);
+        }
+    }
+    if (workbook_close(workbook) != LXW_NO_ERROR)
+        return {};
+    QFile file(dir.filePath(QStringLiteral("report.xlsx")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// A plain PDF 1.4 in A4 landscape with the standard Helvetica font: a title line, the generation
+// time and the table as text columns, 36 rows a page. Letters outside Latin-1 print as '?'.
+QByteArray pdfFile(const Table &table, const QString &title, const QString &generatedOn) {
+    auto pdfText = [](const QString &text) {
+        QByteArray out;
+        for (const QChar ch : text) {
+            const char16_t code = ch.unicode();
+            const char c = code < 256 ? char(code) : '?';
+            if (c == '(' || c == ')' || c == '\\')
+                out += '\\';
+            out += (code < 32) ? ' ' : c;
+        }
+        return out;
+    };
+    const int columns = qMax(1, int(table.keys.size()));
+    const double width = 842.0 - 60.0;
+    const double columnWidth = width / columns;
+    const int maxChars = qMax(3, int(columnWidth / 4.4));
+    auto clip = [maxChars](const QString &text) -> QString {
+        return text.size() > maxChars ? text.left(maxChars - 1) + QStringLiteral("~") : text;
+    };
+    const int rowsPerPage = 36;
+    const int rowCount = int(qMin<qsizetype>(table.rows.size(), kPdfRowLimit));
+    const int pages = qMax(1, (rowCount + rowsPerPage - 1) / rowsPerPage);
+
+    QVector<QByteArray> objects; // object n is objects[n - 1]
+    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.append(QByteArray()); // the page tree, filled in once the pages exist
+    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
+    QByteArray kids;
+    for (int page = 0; page < pages; ++page) {
+        QByteArray content;
+        auto line = [&content](const char *font, int size, double x, double y, const QByteArray &text) {
+            content += "BT /" + QByteArray(font) + ' ' + QByteArray::number(size) + " Tf " +
+                       QByteArray::number(x) + ' ' + QByteArray::number(y, 'f', 1) + " Td (" + text +
+                       ") Tj ET\n";
+        };
+        double y = 595.0 - 40.0;
+        if (page == 0) {
+            line("F2", 16, 30, y, pdfText(title));
+            y -= 18;
+            line("F1", 10, 30, y, pdfText(generatedOn));
+            y -= 22;
+        }
+        for (int c = 0; c < table.labels.size(); ++c)
+            line("F2", 8, 30 + c * columnWidth, y, pdfText(clip(table.labels.at(c))));
+        y -= 4;
+        content +=
+            "30 " + QByteArray::number(y, 'f', 1) + " m 812 " + QByteArray::number(y, 'f', 1) + " l S\n";
+        y -= 10;
+        const int first = page * rowsPerPage;
+        for (int r = first; r < qMin(rowCount, first + rowsPerPage); ++r) {
+            const QJsonObject &row = table.rows.at(r);
+            for (int c = 0; c < table.keys.size(); ++c)
+                line("F1", 8, 30 + c * columnWidth, y, pdfText(clip(cellText(row.value(table.keys.at(c))))));
+            y -= 12;
+        }
+        if (table.rows.isEmpty())
+            line("F1", 10, 30, y, "No records for this period.");
+        line("F1", 8, 30, 20,
+             pdfText(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages) +
+                     (table.rows.size() > rowCount ? QStringLiteral(" - first %1 rows").arg(rowCount)
+                                                   : QString())));
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                       "endstream");
+        const int contentId = int(objects.size());
+        objects.append(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Resources << /Font << /F1 3 0 R "
+            "/F2 4 0 R >> >> /Contents " +
+            QByteArray::number(contentId) + " 0 R >>");
+        kids += QByteArray::number(objects.size()) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages) + " >>";
+
+    QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    QVector<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+Reply fileReply(const QByteArray &bytes, const QByteArray &type, const QString &module,
+                const char *extension) {
+    Reply reply;
+    reply.file = bytes;
+    reply.fileType = type;
+    reply.fileName = module.toLatin1() + "_report." + extension;
+    return reply;
+}
+
+Reply generate(Backend &backend, RequestContext &ctx) {
+    const QString module = ctx.params.value(QStringLiteral("module"));
+    const ReportSource *source = sourceFor(module);
+    if (!source)
+        return Reply::fail(404,
+                           QStringLiteral("The %1 report is not available on the demo server.").arg(module));
+    const QString format = ctx.body.value(QStringLiteral("format")).toString(QStringLiteral("pdf"));
+    static const QStringList formats = {QStringLiteral("pdf"), QStringLiteral("excel"), QStringLiteral("csv"),
+                                        QStringLiteral("table"), QStringLiteral("json")};
+    if (!formats.contains(format))
+        return Reply::invalidField(QStringLiteral("format"), QStringLiteral("Unknown report format."));
+
+    QString sql = QString::fromLatin1(source->select);
+    QVariantList args{ctx.tenantId};
+    if (source->companyScoped)
+        args << ctx.companyId;
+    if (source->dateColumn) {
+        QString problem;
+        const auto range = periodRange(ctx.body.value(QStringLiteral("period")).toString(), ctx.body,
+                                       ctx.now.date(), &problem);
+        if (!range)
+            return Reply::invalidField(QStringLiteral("period"), problem);
+        const QString column = QString::fromLatin1(source->dateColumn);
+        if (range->from.isValid()) {
+            sql += QStringLiteral(" AND substr(") + column + QStringLiteral(", 1, 10) >= ?");
+            args << range->from.toString(Qt::ISODate);
+        }
+        if (range->to.isValid()) {
+            sql += QStringLiteral(" AND substr(") + column + QStringLiteral(", 1, 10) <= ?");
+            args << range->to.toString(Qt::ISODate);
+        }
+    }
+    sql += QString::fromLatin1(source->tail) + QStringLiteral(" LIMIT %1").arg(kRowLimit);
+    auto query = backend.db().exec(sql, args);
+    if (!query)
+        return Reply::serverError();
+
+    Table table;
+    QStringList known;
+    while (query->next()) {
+        const QJsonObject row = backend.db().rowToJson(*query, nullptr);
+        if (known.isEmpty())
+            known = row.keys();
+        table.rows.append(row);
+    }
+    if (known.isEmpty()) {
+        const QSqlRecord record = query->record();
+        for (int i = 0; i < record.count(); ++i)
+            known << record.fieldName(i);
+    }
+    // Only the chosen columns, in the order they came; none chosen means every column.
+    for (const QJsonValue &value : ctx.body.value(QStringLiteral("fields")).toArray()) {
+        const QJsonObject field = value.toObject();
+        const QString key = field.value(QStringLiteral("key")).toString();
+        if (key.isEmpty() || table.keys.contains(key))
+            continue;
+        table.keys << key;
+        const QString label = field.value(QStringLiteral("label")).toString();
+        table.labels << (label.isEmpty() ? fieldLabel(key) : label);
+    }
+    if (table.keys.isEmpty()) {
+        table.keys = known;
+        for (const QString &key : std::as_const(known))
+            table.labels << fieldLabel(key);
+    }
+
+    if (format == QLatin1String("json") || format == QLatin1String("table")) {
+        QJsonArray rows;
+        for (const QJsonObject &row : std::as_const(table.rows)) {
+            QJsonObject picked;
+            for (const QString &key : std::as_const(table.keys))
+                picked.insert(key, row.value(key));
+            rows.append(picked);
+        }
+        return Reply::ok(QJsonObject{{QStringLiteral("data"), rows}, {QStringLiteral("total"), rows.size()}});
+    }
+    const QString title =
+        fieldLabel(module).replace(QLatin1Char('-'), QLatin1Char(' ')) + QStringLiteral(" report");
+    if (format == QLatin1String("csv"))
+        return fileReply(csvFile(table), "text/csv; charset=utf-8", module, "csv");
+    if (format == QLatin1String("excel")) {
+        const QByteArray workbook = excelFile(table, title);
+        if (workbook.isEmpty())
+            return Reply::fail(500, QStringLiteral("The spreadsheet could not be written."));
+        return fileReply(workbook, "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet",
+                         module, "xlsx");
+    }
+    const QString generatedOn = QStringLiteral("Generated on: ") + ctx.timestamp();
+    return fileReply(pdfFile(table, title, generatedOn), "application/pdf", module, "pdf");
+}
+
+} // namespace
+
+void registerReportRoutes(Backend &backend) {
+    backend.router().add(Method::Post, QStringLiteral("/reports/{module}"),
+                         [&backend](RequestContext &ctx) { return generate(backend, ctx); });
+}
+
+} // namespace velmo::demo
