@@ -20,6 +20,7 @@ Backend::Backend(const QString &connectionName)
     registerPeopleRoutes(*this);
     registerPosRoutes(*this);
     registerSalesRoutes(*this);
+    registerSalesDocsRoutes(*this);
     registerReportRoutes(*this);
 }
 

@@ -53,6 +53,7 @@ void registerStockRoutes(Backend &backend);
 void registerPeopleRoutes(Backend &backend);
 void registerPosRoutes(Backend &backend);
 void registerSalesRoutes(Backend &backend);
+void registerSalesDocsRoutes(Backend &backend);
 void registerReportRoutes(Backend &backend);
 
 // The user record as the login answer and the session carry it.

@@ -89,6 +89,15 @@ bool canReturnSale(const QJsonObject &row) {
     return status != QLatin1String("returned") && status != QLatin1String("cancelled");
 }
 
+QByteArray downloadedDocument(const core::ApiResult &result) {
+    if (result.status < 200 || result.status >= 300 || result.raw.isEmpty())
+        return {};
+    // An envelope where a file was expected is the server's refusal, not a document.
+    if (result.body.isObject())
+        return {};
+    return result.raw;
+}
+
 QString whatsappInvoiceText(const QString &customerName, const QString &invoiceNo, double netAmount) {
     return QStringLiteral("Hello ") + customerName + QStringLiteral(",\nHere is your invoice #") + invoiceNo +
            QStringLiteral(" for ") + QString::number(core::r2(netAmount), 'f', 2) +

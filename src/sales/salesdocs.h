@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/api/apiresult.h"
 #include "core/api/listquery.h"
 
 #include <QJsonObject>
@@ -21,6 +22,10 @@ double salePaidAmount(const QJsonObject &sale); // the net amount when nothing s
 double saleRemainingDue(const QJsonObject &sale);
 // A bill that is neither returned nor cancelled can still take a return.
 bool canReturnSale(const QJsonObject &row);
+
+// The bytes of a downloaded document: the body of a 2xx answer that is not a JSON envelope.
+// Empty when the download failed (the result then carries the failure).
+QByteArray downloadedDocument(const core::ApiResult &result);
 
 // The text of the WhatsApp share of a bill.
 QString whatsappInvoiceText(const QString &customerName, const QString &invoiceNo, double netAmount);
