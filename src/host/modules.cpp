@@ -4,8 +4,10 @@
 #include "catalogue/views/categoryroutes.h"
 #include "catalogue/views/productroutes.h"
 #include "core/views/clientapp.h"
+#include "inventory/views/inventoryroutes.h"
 #include "printing/views/scheduleregisterprintview.h"
 #include "sales/views/posview.h"
+#include "sales/views/salesdocsroutes.h"
 
 namespace velmo::host {
 
@@ -18,6 +20,8 @@ void registerModules()
     core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
     core::ClientApp::addRegistrar(&printing::registerRoutes);
     core::ClientApp::addRegistrar(&sales::registerPosRoutes);
+    core::ClientApp::addRegistrar(&sales::registerSalesDocsRoutes);
+    core::ClientApp::addRegistrar(&inventory::registerInventoryRoutes);
 }
 
 } // namespace velmo::host

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace velmo::core {
+class Router;
+}
+
+namespace velmo::inventory {
+
+// /dashboard/inventory (the stock hub's first tab) and /dashboard/inventory/all: the stock list.
+void registerInventoryRoutes(core::Router &router);
+
+} // namespace velmo::inventory
