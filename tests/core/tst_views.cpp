@@ -1,15 +1,16 @@
 // Proves the sign-in views and the router from the keyboard: a failed sign-in stays on the login
 // view with the server's message, a 401 anywhere shows the login view, unknown routes show the
-// "Page Not Found" view, and the context dialog confirms a single chain by itself.
+// "Page Not Found" view, a route's query reaches its view (also on the way back), and the context
+// dialog confirms a single chain by itself.
 
 #include "core/api/apiclient.h"
 #include "core/session/authservice.h"
+#include "core/session/secretstore.h"
 #include "core/views/clientapp.h"
 #include "core/views/companycounterdialog.h"
 #include "core/views/forgotpasswordview.h"
 #include "core/views/mainwindow.h"
 #include "core/views/router.h"
-#include "core/session/secretstore.h"
 #include "recordinghttpserver.h"
 
 #include <QApplication>
@@ -22,19 +23,16 @@
 using namespace velmo::core;
 using velmo::test::RecordingHttpServer;
 
-class TestViews : public QObject
-{
+class TestViews : public QObject {
     Q_OBJECT
 
-    struct Fixture
-    {
+    struct Fixture {
         QTemporaryDir dir;
         RecordingHttpServer server;
         MemorySecretStore secrets;
         std::unique_ptr<ClientApp> app;
 
-        Fixture()
-        {
+        Fixture() {
             server.listen();
             ClientApp::Options options;
             options.environment.apiUrl = server.apiUrl();
@@ -51,8 +49,7 @@ class TestViews : public QObject
     };
 
 private Q_SLOTS:
-    void signedOutStartsAtLogin()
-    {
+    void signedOutStartsAtLogin() {
         Fixture f;
         f.app->start();
         QTRY_COMPARE(f.app->router()->currentPath(), QStringLiteral("/auth/login"));
@@ -62,15 +59,13 @@ private Q_SLOTS:
         QCOMPARE(f.app->router()->currentPath(), QStringLiteral("/auth/login"));
     }
 
-    void unknownRouteShowsPageNotFound_data()
-    {
+    void unknownRouteShowsPageNotFound_data() {
         QTest::addColumn<QString>("route");
         QTest::newRow("reports") << "/reports/anything";
         QTest::newRow("deep") << "/dashboard/no/such/view";
     }
 
-    void unknownRouteShowsPageNotFound()
-    {
+    void unknownRouteShowsPageNotFound() {
         QFETCH(QString, route);
         Fixture f;
         f.app->start(route);
@@ -78,12 +73,41 @@ private Q_SLOTS:
         QCOMPARE(f.view()->objectName(), QStringLiteral("app-page-not-found"));
     }
 
-    void failedSignInStaysWithMessage()
-    {
+    void queryTravelsWithTheRouteAndComesBack() {
+        Fixture f;
+        QList<RouteMatch> seen;
+        Router *router = f.app->router();
+        router->setRoute({QStringLiteral("/probe/item/:id"), [&seen](const RouteMatch &m) -> QWidget * {
+                              seen.append(m);
+                              return new QLabel(QStringLiteral("probe"));
+                          }});
+        router->setRoute({QStringLiteral("/probe/other"), [](const RouteMatch &) -> QWidget * {
+                              return new QLabel(QStringLiteral("other"));
+                          }});
+        router->navigate(QStringLiteral("/probe/item/7?action=edit&note=a%20b%26c"));
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(router->currentPath(), QStringLiteral("/probe/item/7"));
+        QCOMPARE(seen.last().params.value(QStringLiteral("id")), QStringLiteral("7"));
+        QCOMPARE(seen.last().query.value(QStringLiteral("action")), QStringLiteral("edit"));
+        QCOMPARE(seen.last().query.value(QStringLiteral("note")), QStringLiteral("a b&c"));
+
+        router->navigate(QStringLiteral("/probe/other"));
+        router->back();
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.last().query.value(QStringLiteral("action")), QStringLiteral("edit"));
+        QCOMPARE(seen.last().query.value(QStringLiteral("note")), QStringLiteral("a b&c"));
+
+        // Without a query the match carries none.
+        router->navigate(QStringLiteral("/probe/item/8"));
+        QVERIFY(seen.last().query.isEmpty());
+    }
+
+    void failedSignInStaysWithMessage() {
         Fixture f;
         f.server.on("POST", QStringLiteral("/auth/login"),
-                    RecordingHttpServer::json(401, {{QStringLiteral("success"), false},
-                                                    {QStringLiteral("message"), QStringLiteral("Invalid login credentials")}}));
+                    RecordingHttpServer::json(
+                        401, {{QStringLiteral("success"), false},
+                              {QStringLiteral("message"), QStringLiteral("Invalid login credentials")}}));
         f.app->start();
         QTRY_VERIFY(f.view());
         QWidget *login = f.view();
@@ -101,8 +125,7 @@ private Q_SLOTS:
         QCOMPARE(f.server.requests().size(), 1);
     }
 
-    void emptyFormSendsNothing()
-    {
+    void emptyFormSendsNothing() {
         Fixture f;
         f.app->start();
         QTRY_VERIFY(f.view());
@@ -112,19 +135,30 @@ private Q_SLOTS:
         QCOMPARE(f.server.requests().size(), 0);
     }
 
-    void signInRunsTheContextChainToTheDashboard()
-    {
+    void signInRunsTheContextChainToTheDashboard() {
         Fixture f;
-        f.server.on("POST", QStringLiteral("/auth/login"),
-                    RecordingHttpServer::envelope(QJsonObject{
-                        {QStringLiteral("token"), QStringLiteral("tok")},
-                        {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), 1}, {QStringLiteral("role_slug"), QStringLiteral("staff")}, {QStringLiteral("company_id"), 4}}}}));
-        f.server.on("GET", QStringLiteral("/companies"), RecordingHttpServer::envelope(QJsonArray{QJsonObject{{QStringLiteral("id"), 4}, {QStringLiteral("name"), QStringLiteral("Retail")}}}));
-        f.server.on("GET", QStringLiteral("/branches"), RecordingHttpServer::envelope(QJsonArray{QJsonObject{{QStringLiteral("id"), 5}, {QStringLiteral("company_id"), 4}, {QStringLiteral("name"), QStringLiteral("Main")}}}));
-        f.server.on("GET", QStringLiteral("/counters/company/4"), RecordingHttpServer::envelope(QJsonArray{QJsonObject{{QStringLiteral("id"), 9}, {QStringLiteral("name"), QStringLiteral("Counter 1")}}}));
+        f.server.on(
+            "POST", QStringLiteral("/auth/login"),
+            RecordingHttpServer::envelope(QJsonObject{
+                {QStringLiteral("token"), QStringLiteral("tok")},
+                {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), 1},
+                                                     {QStringLiteral("role_slug"), QStringLiteral("staff")},
+                                                     {QStringLiteral("company_id"), 4}}}}));
+        f.server.on("GET", QStringLiteral("/companies"),
+                    RecordingHttpServer::envelope(QJsonArray{QJsonObject{
+                        {QStringLiteral("id"), 4}, {QStringLiteral("name"), QStringLiteral("Retail")}}}));
+        f.server.on("GET", QStringLiteral("/branches"),
+                    RecordingHttpServer::envelope(
+                        QJsonArray{QJsonObject{{QStringLiteral("id"), 5},
+                                               {QStringLiteral("company_id"), 4},
+                                               {QStringLiteral("name"), QStringLiteral("Main")}}}));
+        f.server.on("GET", QStringLiteral("/counters/company/4"),
+                    RecordingHttpServer::envelope(QJsonArray{QJsonObject{
+                        {QStringLiteral("id"), 9}, {QStringLiteral("name"), QStringLiteral("Counter 1")}}}));
         f.app->start();
         QTRY_VERIFY(f.view());
-        QTest::keyClicks(f.view()->findChild<QLineEdit *>(QStringLiteral("login_value")), QStringLiteral("cashier"));
+        QTest::keyClicks(f.view()->findChild<QLineEdit *>(QStringLiteral("login_value")),
+                         QStringLiteral("cashier"));
         auto *password = f.view()->findChild<QLineEdit *>(QStringLiteral("password"));
         QTest::keyClicks(password, QStringLiteral("pw"));
         QTest::keyClick(password, Qt::Key_Return);
@@ -132,14 +166,15 @@ private Q_SLOTS:
         QCOMPARE(f.app->auth()->getCounterId(), 9);
     }
 
-    void unauthorizedAnywhereShowsLogin()
-    {
+    void unauthorizedAnywhereShowsLogin() {
         Fixture f;
         f.secrets.write(QStringLiteral("token"), QStringLiteral("old"));
         f.app->auth()->setCompanyId(4);
         f.app->auth()->setBranchId(5);
         f.app->auth()->setCounterId(9);
-        f.server.on("GET", QStringLiteral("/products"), RecordingHttpServer::json(401, {{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}));
+        f.server.on("GET", QStringLiteral("/products"),
+                    RecordingHttpServer::json(
+                        401, {{QStringLiteral("message"), QStringLiteral("Unauthenticated.")}}));
         f.server.on("POST", QStringLiteral("/auth/logout"), RecordingHttpServer::json(401, {}));
         f.app->start();
         QTRY_COMPARE(f.app->router()->currentPath(), QStringLiteral("/dashboard"));
@@ -149,24 +184,28 @@ private Q_SLOTS:
         QVERIFY(!f.app->auth()->isAuthenticated());
     }
 
-    void forgotPasswordValidation_data()
-    {
+    void forgotPasswordValidation_data() {
         QTest::addColumn<QString>("phone");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("empty") << "" << "Phone number is required.";
-        QTest::newRow("starts with 5") << "5123456789" << "Please enter a valid 10-digit Indian phone number.";
-        QTest::newRow("nine digits") << "987654321" << "Please enter a valid 10-digit Indian phone number.";
-        QTest::newRow("valid") << "9876543210" << "";
+        QTest::newRow("empty") << ""
+                               << "Phone number is required.";
+        QTest::newRow("starts with 5") << "5123456789"
+                                       << "Please enter a valid 10-digit Indian phone number.";
+        QTest::newRow("nine digits") << "987654321"
+                                     << "Please enter a valid 10-digit Indian phone number.";
+        QTest::newRow("valid") << "9876543210"
+                               << "";
     }
 
-    void forgotPasswordValidation()
-    {
+    void forgotPasswordValidation() {
         QFETCH(QString, phone);
         QFETCH(QString, expected);
         QCOMPARE(ForgotPasswordView::validatePhone(phone), expected);
-        QCOMPARE(ForgotPasswordView::validateOtp(QStringLiteral("12a456")), QStringLiteral("Please enter a 6-digit numeric OTP."));
+        QCOMPARE(ForgotPasswordView::validateOtp(QStringLiteral("12a456")),
+                 QStringLiteral("Please enter a 6-digit numeric OTP."));
         QCOMPARE(ForgotPasswordView::validateOtp(QStringLiteral("123456")), QString());
-        QCOMPARE(ForgotPasswordView::validateNewPassword(QStringLiteral("12345")), QStringLiteral("Password must be at least 6 characters long."));
+        QCOMPARE(ForgotPasswordView::validateNewPassword(QStringLiteral("12345")),
+                 QStringLiteral("Password must be at least 6 characters long."));
     }
 };
 

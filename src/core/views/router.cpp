@@ -4,6 +4,8 @@
 #include "core/session/sessioncontextservice.h"
 
 #include <QLoggingCategory>
+#include <QUrl>
+#include <QUrlQuery>
 
 Q_LOGGING_CATEGORY(lcRouter, "velmo.router")
 
@@ -16,8 +18,7 @@ Router *g_router = nullptr;
 Router::Router(AuthService *auth, SessionContextService *context, QObject *parent)
     : QObject(parent)
     , m_auth(auth)
-    , m_context(context)
-{
+    , m_context(context) {
     connect(m_context, &SessionContextService::contextValidated, this, [this](bool complete) {
         const QString pending = m_pendingPath;
         m_pendingPath.clear();
@@ -32,23 +33,19 @@ Router::Router(AuthService *auth, SessionContextService *context, QObject *paren
     });
 }
 
-Router *Router::instance()
-{
+Router *Router::instance() {
     return g_router;
 }
 
-void Router::setInstance(Router *router)
-{
+void Router::setInstance(Router *router) {
     g_router = router;
 }
 
-void Router::addRoute(const Route &route)
-{
+void Router::addRoute(const Route &route) {
     m_routes.append(route);
 }
 
-void Router::setRoute(const Route &route)
-{
+void Router::setRoute(const Route &route) {
     for (Route &existing : m_routes) {
         if (existing.pattern == route.pattern) {
             existing = route;
@@ -65,8 +62,7 @@ void Router::setRoute(const Route &route)
     m_routes.append(route);
 }
 
-bool Router::hasRoute(const QString &pattern) const
-{
+bool Router::hasRoute(const QString &pattern) const {
     for (const Route &route : m_routes) {
         if (route.pattern == pattern)
             return true;
@@ -74,8 +70,7 @@ bool Router::hasRoute(const QString &pattern) const
     return false;
 }
 
-bool Router::matchPattern(const QString &pattern, const QString &path, QMap<QString, QString> *params)
-{
+bool Router::matchPattern(const QString &pattern, const QString &path, QMap<QString, QString> *params) {
     if (pattern == QLatin1String("**"))
         return true;
     const QStringList wanted = pattern.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -94,8 +89,7 @@ bool Router::matchPattern(const QString &pattern, const QString &path, QMap<QStr
     return true;
 }
 
-const Router::Route *Router::find(const QString &path, QMap<QString, QString> *params) const
-{
+const Router::Route *Router::find(const QString &path, QMap<QString, QString> *params) const {
     const Route *fallback = nullptr;
     for (const Route &route : m_routes) {
         if (route.pattern == QLatin1String("**")) {
@@ -108,20 +102,19 @@ const Router::Route *Router::find(const QString &path, QMap<QString, QString> *p
     return fallback;
 }
 
-std::optional<RouteMatch> Router::match(const QString &path) const
-{
+std::optional<RouteMatch> Router::match(const QString &path) const {
     QMap<QString, QString> params;
     const Route *route = find(path, &params);
     if (!route)
         return std::nullopt;
-    return RouteMatch{path, route->pattern, params, route->data};
+    return RouteMatch{path, route->pattern, params, {}, route->data};
 }
 
-void Router::navigate(const QString &rawPath)
-{
-    QString path = rawPath.section(QLatin1Char('?'), 0, 0);
-    if (path.isEmpty())
-        path = QStringLiteral("/");
+void Router::navigate(const QString &rawPath) {
+    // The query stays with the path (views read it from RouteMatch::query, and back restores it).
+    QString path = rawPath;
+    if (path.isEmpty() || path.startsWith(QLatin1Char('?')))
+        path.prepend(QLatin1Char('/'));
     if (!path.startsWith(QLatin1Char('/')))
         path.prepend(QLatin1Char('/'));
 
@@ -136,8 +129,7 @@ void Router::navigate(const QString &rawPath)
     proceed(path, true);
 }
 
-void Router::back()
-{
+void Router::back() {
     if (m_history.size() < 2)
         return;
     m_history.removeLast();
@@ -145,8 +137,14 @@ void Router::back()
     navigate(previous);
 }
 
-void Router::proceed(const QString &path, bool pushHistory)
-{
+void Router::proceed(const QString &target, bool pushHistory) {
+    const QString path = target.section(QLatin1Char('?'), 0, 0);
+    QMap<QString, QString> query;
+    if (target.contains(QLatin1Char('?'))) {
+        const QUrlQuery pairs(target.section(QLatin1Char('?'), 1));
+        for (const auto &[key, value] : pairs.queryItems(QUrl::FullyDecoded))
+            query.insert(key, value);
+    }
     QMap<QString, QString> params;
     const Route *route = find(path, &params);
     if (!route) {
@@ -157,7 +155,7 @@ void Router::proceed(const QString &path, bool pushHistory)
         proceed(route->redirectTo, pushHistory);
         return;
     }
-    const RouteMatch match{path, route->pattern, params, route->data};
+    const RouteMatch match{path, route->pattern, params, query, route->data};
 
     if (route->loginGuard && !m_auth->isAuthenticated()) {
         m_auth->redirectToLogin();
@@ -172,7 +170,7 @@ void Router::proceed(const QString &path, bool pushHistory)
             const std::optional<bool> ready = m_context->validateSessionContext();
             if (!ready.has_value()) {
                 // The route waits while the working-context dialog is open.
-                m_pendingPath = path;
+                m_pendingPath = target;
                 return;
             }
             if (!*ready)
@@ -198,14 +196,20 @@ void Router::proceed(const QString &path, bool pushHistory)
     activate(*route, match, pushHistory);
 }
 
-void Router::activate(const Route &route, const RouteMatch &match, bool pushHistory)
-{
+void Router::activate(const Route &route, const RouteMatch &match, bool pushHistory) {
     QWidget *view = route.factory ? route.factory(match) : nullptr;
     if (!view)
         return;
     m_currentPath = match.path;
-    if (pushHistory && (m_history.isEmpty() || m_history.constLast() != match.path))
-        m_history.append(match.path);
+    QString entry = match.path;
+    if (!match.query.isEmpty()) {
+        QUrlQuery pairs;
+        for (auto it = match.query.cbegin(); it != match.query.cend(); ++it)
+            pairs.addQueryItem(it.key(), QString::fromUtf8(QUrl::toPercentEncoding(it.value())));
+        entry += QLatin1Char('?') + pairs.toString(QUrl::FullyEncoded);
+    }
+    if (pushHistory && (m_history.isEmpty() || m_history.constLast() != entry))
+        m_history.append(entry);
     if (m_history.size() > 50)
         m_history.removeFirst();
     QWidget *old = m_currentView;

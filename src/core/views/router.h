@@ -13,26 +13,24 @@ namespace velmo::core {
 class AuthService;
 class SessionContextService;
 
-struct RouteMatch
-{
-    QString path;                 // the path asked for
-    QString pattern;              // the route that answered it
+struct RouteMatch {
+    QString path;                  // the path asked for
+    QString pattern;               // the route that answered it
     QMap<QString, QString> params; // ":id" values
-    QVariantMap data;             // the route's data
+    QMap<QString, QString> query;  // "?key=value" pairs, decoded
+    QVariantMap data;              // the route's data
 };
 
 // Where the router puts views: the shell for /dashboard views, the whole window for the sign-in
 // views and the counter.
-class ViewHost
-{
+class ViewHost {
 public:
     virtual ~ViewHost() = default;
     virtual void showView(QWidget *view, const RouteMatch &match, bool fullWindow) = 0;
 };
 
 // A view with unsaved work implements this; the router asks before leaving it.
-class LeaveGuard
-{
+class LeaveGuard {
 public:
     virtual ~LeaveGuard() = default;
     virtual bool hasUnsavedChanges() const = 0;
@@ -42,21 +40,19 @@ public:
     virtual void confirmClose(std::function<void(bool)> decided) { confirmLeave(std::move(decided)); }
 };
 
-class Router : public QObject
-{
+class Router : public QObject {
     Q_OBJECT
 public:
     using Factory = std::function<QWidget *(const RouteMatch &)>;
 
-    struct Route
-    {
-        QString pattern;          // "/dashboard/products/edit/:id"; "**" answers anything
+    struct Route {
+        QString pattern; // "/dashboard/products/edit/:id"; "**" answers anything
         Factory factory;
-        bool fullWindow = false;  // sign-in views and the counter use the whole window
-        bool authGuard = false;   // signed in and a complete working context
-        bool loginGuard = false;  // signed in
-        QVariantMap data;         // "permission" (key or list), "roles" (list)
-        QString redirectTo;       // a route that only forwards
+        bool fullWindow = false; // sign-in views and the counter use the whole window
+        bool authGuard = false;  // signed in and a complete working context
+        bool loginGuard = false; // signed in
+        QVariantMap data;        // "permission" (key or list), "roles" (list)
+        QString redirectTo;      // a route that only forwards
     };
 
     Router(AuthService *auth, SessionContextService *context, QObject *parent = nullptr);
@@ -82,7 +78,7 @@ Q_SIGNALS:
     void navigated(const QString &path);
 
 private:
-    void proceed(const QString &path, bool pushHistory);
+    void proceed(const QString &target, bool pushHistory);
     void activate(const Route &route, const RouteMatch &match, bool pushHistory);
     const Route *find(const QString &path, QMap<QString, QString> *params) const;
 
