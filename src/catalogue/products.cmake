@@ -8,6 +8,7 @@ target_sources(velmo_catalogue PRIVATE
   productlist.h productlist.cpp
   productfields.h productfields.cpp
   productcorrection.h productcorrection.cpp
+  productimport.h productimport.cpp
   productcache/productcachedb.h productcache/productcachedb.cpp
   productcache/productsyncservice.h productcache/productsyncservice.cpp
   productcache/productcatalogue.h productcache/productcatalogue.cpp
@@ -22,6 +23,9 @@ target_sources(velmo_catalogue_views PRIVATE
   views/productselectordialog.h views/productselectordialog.cpp
   views/productdialogs.h views/productdialogs.cpp
   views/productroutes.h views/productroutes.cpp
+  views/productimportexportview.h views/productimportexportview.cpp
 )
 # The header's catalogue sync bar is a hook of the shell.
 target_link_libraries(velmo_catalogue_views PUBLIC velmo_shell)
+# The product list's "Report" opens the shared report dialog.
+target_link_libraries(velmo_catalogue_views PUBLIC velmo_reporting_views)

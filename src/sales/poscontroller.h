@@ -128,6 +128,8 @@ public:
     void toggleBillDiscountType();
 
     QJsonObject customer() const { return m_customer; }
+    // The business the counter bills for (the branch, or the bulk data's business details).
+    QJsonObject business() const { return m_business; }
     QJsonObject doctor() const { return m_doctor; }
     void chooseCustomer(const QJsonObject &customer);
     void chooseDoctor(const QJsonObject &doctor);

@@ -6,3 +6,6 @@ velmo_add_test(catalogue_product_sync SOURCES tst_productsync.cpp LINKS velmo_ca
 velmo_add_test(catalogue_product_views SOURCES tst_productviews.cpp LINKS velmo_catalogue_views velmo_demoserver)
 velmo_add_test(catalogue_product_search_zone SOURCES tst_productsearchzone.cpp LINKS velmo_catalogue_views)
 velmo_add_test(catalogue_product_demo SOURCES tst_productdemo.cpp LINKS velmo_catalogue velmo_demoserver)
+velmo_add_test(catalogue_product_import SOURCES tst_productimport.cpp LINKS velmo_catalogue)
+velmo_add_test(catalogue_product_import_view SOURCES tst_productimportview.cpp LINKS velmo_catalogue_views velmo_demoserver)
+target_compile_definitions(test_catalogue_product_import_view PRIVATE VELMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

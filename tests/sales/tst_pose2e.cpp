@@ -1,12 +1,16 @@
 // Proves a whole counter sale against the demo server over loopback: the cashier signs in, starts a
 // shift, scans one item, finds one by name, sells one loose by the tablet, gives a line discount
 // and pays cash with change; exactly one POST /pos/sales carries the calculator's lines and totals,
-// the server's invoice number is shown, and each batch lost the base units sold.
+// the server's invoice number is shown, each batch lost the base units sold, and "Print Invoice"
+// prints the saved bill before the next one starts.
 #include "mockclock.h"
 #include "posdemo.h"
+#include "printing/views/printhost.h"
+#include "printing/views/printseams.h"
 #include "sales/billingcalculatorservice.h"
 #include "sales/posservice.h"
 #include "sales/searchzonemodel.h"
+#include "sales/views/posmessagebox.h"
 #include "sales/views/posview.h"
 #include "sales/views/scannerkeyfilter.h"
 
@@ -202,6 +206,29 @@ private Q_SLOTS:
         // Each batch lost exactly the base units sold.
         for (const SaleLine &line : std::as_const(expectedLines))
             QCOMPARE(stockOf(line.toJson()), before.value(line.stock_batch_id) - line.total_units);
+
+        // "Print Invoice": the print host opens over the screen with the saved bill, prints by
+        // itself in the counter's format, and once it has closed the next bill starts.
+        QList<velmo::printing::PrintJobInfo> jobs;
+        velmo::printing::PrintSeams::setPrintDialog([&jobs](QPrinter *,
+                                                            const velmo::printing::PrintJobInfo &info,
+                                                            QWidget *, std::function<void(bool)> done) {
+            jobs.append(info);
+            done(false); // the cashier cancels the platform dialog
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(view.messageBox(QStringLiteral("sale-completed")), 30000);
+        view.messageBox(QStringLiteral("sale-completed"))->choose(QStringLiteral("print"));
+        velmo::printing::PrintHost *host = nullptr;
+        QTRY_VERIFY((host = view.findChild<velmo::printing::PrintHost *>()) && host->isOpen());
+        QVERIFY(host->currentLayout());
+        QCOMPARE(host->currentLayout()->data().billInfo.billNo, invoice);
+        QCOMPARE(host->currentLayout()->data().items.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(jobs.size(), 1, 10000);
+        QCOMPARE(jobs.first().sectionId, QStringLiteral("pos-thermal-print-section"));
+        QTRY_VERIFY(!view.findChild<velmo::printing::PrintHost *>());
+        QTRY_COMPARE(c->model()->rowCount(), 0);
+        QVERIFY(c->header().value(QStringLiteral("invoice_no")).toString() != invoice);
+        velmo::printing::PrintSeams::reset();
     }
 };
 

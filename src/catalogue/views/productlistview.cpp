@@ -8,6 +8,7 @@
 #include "core/session/authservice.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/basetable.h"
+#include "reporting/views/reportlauncher.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -78,6 +79,8 @@ ProductListView::ProductListView(ProductService *service, core::AuthService *aut
     config.editPermission = kManage;
     config.createPermission = kManage;
     config.addNavigateTo = QStringLiteral("/dashboard/products/add-new-product");
+    // "Report" asks the server for the product report instead of exporting the visible page.
+    config.reportAction = [this] { reporting::launchReport(this, QStringLiteral("products")); };
     config.fetchData = [this](QObject *owner) {
         const core::ListQuery &q = m_query->query();
         return m_service->paginateProducts(q.page, q.perPage, q.search, q.filters, owner);

@@ -6,6 +6,7 @@
 #include "catalogue/productservice.h"
 #include "catalogue/views/productdetailsview.h"
 #include "catalogue/views/productformview.h"
+#include "catalogue/views/productimportexportview.h"
 #include "catalogue/views/productlistview.h"
 #include "core/appservices.h"
 #include "core/shell/shellhooks.h"
@@ -98,6 +99,15 @@ void registerProductRoutes(core::Router &router) {
         return view;
     };
     router.setRoute(route(QStringLiteral("/dashboard/products/add-new-product"), true, form));
+    router.setRoute(route(QStringLiteral("/dashboard/products/import-export"), true,
+                          [r](const core::RouteMatch &) -> QWidget * {
+                              auto *service = new ProductService(core::services().api);
+                              auto *view = new ProductImportExportView(service, core::services().auth);
+                              service->setParent(view);
+                              QObject::connect(view, &ProductImportExportView::navigateRequested, r,
+                                               &core::Router::navigate);
+                              return view;
+                          }));
     router.setRoute(route(QStringLiteral("/dashboard/products/edit/:id"), true, form));
     router.setRoute(route(QStringLiteral("/dashboard/products/correction/:id"), true, form));
     router.setRoute(

@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,7 +69,10 @@ ReportDialog::ReportDialog(const ReportDefinition &definition, QWidget *parent)
                                  "border-radius: 10px; padding: 0px; min-height: 58px; background: white; }"
                                  "QPushButton[role=\"formatCard\"]:checked { border: 2px solid %2; "
                                  "background: %3; }"
-                                 "QPushButton[role=\"formatCard\"]:focus { border: 2px solid %2; }")
+                                 "QPushButton[role=\"formatCard\"]:focus { border: 2px solid %2; }"
+                                 // Pills and chips keep their height when the dialog is short of room.
+                                 "QPushButton[role=\"chip\"] { min-height: 20px; }"
+                                 "QPushButton[role=\"link\"] { min-height: 20px; }")
                       .arg(core::theme::Border.name(), primary, core::theme::PrimarySoft.name()));
 
     auto *layout = new QVBoxLayout(this);
@@ -237,6 +241,8 @@ QWidget *ReportDialog::buildFields() {
     m_count->setProperty("role", QStringLiteral("muted"));
     top->addWidget(m_count);
     top->addStretch();
+    // The two switches get a row of their own: long translated captions need the width.
+    auto *switches = new QHBoxLayout;
     m_selectAll = new QPushButton(t("Select All"), box);
     m_selectAll->setObjectName(QStringLiteral("reportSelectAll"));
     m_deselectAll = new QPushButton(t("Deselect All"), box);
@@ -244,23 +250,43 @@ QWidget *ReportDialog::buildFields() {
     for (QPushButton *button : {m_selectAll, m_deselectAll}) {
         button->setAutoDefault(false);
         button->setProperty("role", QStringLiteral("link"));
-        top->addWidget(button);
+        switches->addWidget(button);
     }
+    switches->addStretch();
     connect(m_selectAll, &QPushButton::clicked, this, [this] { setAllFields(true); });
     connect(m_deselectAll, &QPushButton::clicked, this, [this] { setAllFields(false); });
     layout->addLayout(top);
+    layout->addLayout(switches);
 
     auto *scroll = new QScrollArea(box);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *chips = new QWidget(scroll);
     auto *grid = new QGridLayout(chips);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(core::theme::SpaceSm);
-    constexpr int PerRow = 3;
+    // Three chips a row, two when a caption would not fit a third of the width; a caption still
+    // too long is shortened with its full text as the tip.
+    constexpr int ChipHeight = 30;
+    constexpr int Width = 650 - 2 * 28 - 20;
+    int perRow = 3;
+    const QFontMetrics metrics(font());
+    for (const ReportField &field : std::as_const(m_fields)) {
+        if (metrics.horizontalAdvance(t(field.label)) + 36 > Width / 3)
+            perRow = 2;
+    }
+    const int textWidth = Width / perRow - 36;
     for (int i = 0; i < m_fields.size(); ++i) {
         const ReportField &field = m_fields.at(i);
-        auto *chip = new QPushButton(t(field.label), chips);
+        const QString caption = t(field.label);
+        const QString shown = metrics.elidedText(caption, Qt::ElideRight, textWidth);
+        auto *chip = new QPushButton(shown, chips);
+        chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        if (shown != caption)
+            chip->setToolTip(caption);
+        chip->setAccessibleName(caption);
         chip->setObjectName(QStringLiteral("reportField_") + field.key);
         chip->setCheckable(true);
         chip->setAutoDefault(false);
@@ -270,15 +296,16 @@ QWidget *ReportDialog::buildFields() {
             m_fields[i].selected = on;
             syncCount();
         });
-        grid->addWidget(chip, i / PerRow, i % PerRow);
+        grid->addWidget(chip, i / perRow, i % perRow);
         m_chips.insert(field.key, chip);
     }
     grid->setRowStretch(grid->rowCount(), 1);
     scroll->setWidget(chips);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Long definitions scroll inside the dialog instead of pushing its buttons off the screen.
-    const int rows = (int(m_fields.size()) + PerRow - 1) / PerRow;
-    scroll->setMinimumHeight(qMin(rows, 6) * 34);
-    scroll->setMaximumHeight(6 * 34 + 8);
+    const int rows = (int(m_fields.size()) + perRow - 1) / perRow;
+    const int rowHeight = ChipHeight + core::theme::SpaceSm;
+    scroll->setFixedHeight(qMin(rows, 6) * rowHeight);
     layout->addWidget(scroll);
     return box;
 }

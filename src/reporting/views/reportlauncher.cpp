@@ -104,8 +104,11 @@ QDialog *tableDialog(const QString &title, const QJsonArray &rows, const QVector
         table->setHorizontalHeaderLabels(captions);
         for (int r = 0; r < rows.size(); ++r) {
             const QJsonObject row = rows.at(r).toObject();
-            for (int c = 0; c < keys.size(); ++c)
-                table->setItem(r, c, new QTableWidgetItem(cellText(row.value(keys.at(c)))));
+            for (int c = 0; c < keys.size(); ++c) {
+                auto *item = new QTableWidgetItem(cellText(row.value(keys.at(c))));
+                item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                table->setItem(r, c, item);
+            }
         }
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
         table->resizeColumnsToContents();

@@ -1,5 +1,7 @@
 #include "sales/views/posview.h"
 
+#include "sales/views/counterprint.h"
+
 #include "core/api/apiclient.h"
 #include "core/appservices.h"
 #include "core/i18n/languageservice.h"
@@ -214,10 +216,18 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
             if (controller)
                 controller->createNewBill(true);
         };
-        if (printHook())
+        if (printHook()) {
             printHook()(this, request, next);
-        else
-            next();
+            return;
+        }
+        core::AppServices &app = core::services();
+        CounterPrintContext context;
+        context.auth = app.auth;
+        context.storage = app.storage;
+        context.clock = app.clock;
+        context.imageUrl = app.environment.imageUrl;
+        context.business = m_controller->business();
+        printSavedBill(this, context, request, next);
     });
     connect(m_controller, &PosController::shiftStartRequested, this, [this](const QJsonObject &form) {
         auto *dialog = new StartShiftDialog(form, this);
