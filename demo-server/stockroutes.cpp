@@ -1,4 +1,5 @@
-// Stock batches: the stock list with its summary figures, and the counter's batch search.
+// Stock batches: the stock list with its summary figures and report files, and the counter's batch
+// search.
 #include "backend.h"
 #include "resource.h"
 
@@ -224,6 +225,57 @@ Reply updateReorderLevel(Backend &backend, const ResourceStore &store, RequestCo
     return row ? Reply::ok(*row, QStringLiteral("Reorder level updated.")) : Reply::serverError();
 }
 
+QByteArray csvField(const QJsonValue &value) {
+    QString text = value.isDouble() ? QString::number(value.toDouble(), 'f', 2) : value.toString();
+    if (value.isDouble() && text.endsWith(QLatin1String(".00")))
+        text.chop(3);
+    if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n')) {
+        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        text = u'"' + text + u'"';
+    }
+    return text.toUtf8();
+}
+
+// The stock report files: every batch of the company with its stock and prices, or only the
+// batches already past their expiry. The columns are this server's choice.
+Reply exportReport(const ResourceStore &store, RequestContext &ctx) {
+    const QString type = ctx.queryValue(QStringLiteral("type")).isEmpty()
+                             ? QStringLiteral("all")
+                             : ctx.queryValue(QStringLiteral("type"));
+    if (type != QLatin1String("all") && type != QLatin1String("expired"))
+        return Reply::invalidField(QStringLiteral("type"),
+                                   QStringLiteral("The report type must be all or expired."));
+    Where where = store.visibility(ctx);
+    if (type == QLatin1String("expired"))
+        where.add(QStringLiteral("t.expiry_date < ?"), {ctx.today()});
+    ListOptions options;
+    options.paged = false;
+    const auto rows = store.rows(ctx, where, options, QStringLiteral("t.expiry_date, t.id"));
+    if (!rows)
+        return Reply::serverError();
+    static const char *const columns[] = {
+        "product_name", "generic_name", "batch_no",    "expiry_date",  "current_quantity",
+        "pack_size",    "pack_type",    "base_unit",   "mrp_per_unit", "purchase_price_per_unit",
+        "gst_percent",  "hsn_code",     "rack_number", "supplier_name"};
+    QByteArray csv;
+    for (const char *column : columns)
+        csv += QByteArray(column) + ',';
+    csv.chop(1);
+    csv += "\r\n";
+    for (const QJsonValue &value : *rows) {
+        const QJsonObject row = value.toObject();
+        for (const char *column : columns)
+            csv += csvField(row.value(QLatin1String(column))) + ',';
+        csv.chop(1);
+        csv += "\r\n";
+    }
+    Reply reply;
+    reply.file = csv;
+    reply.fileType = "text/csv; charset=utf-8";
+    reply.fileName = "stock_report_" + type.toLatin1() + '_' + ctx.today().toLatin1() + ".csv";
+    return reply;
+}
+
 } // namespace
 
 void registerStockRoutes(Backend &backend) {
@@ -238,6 +290,8 @@ void registerStockRoutes(Backend &backend) {
         Method::Post, QStringLiteral("/inventory/list/{id}"),
         [b, batches](RequestContext &ctx) { return updateReorderLevel(*b, *batches, ctx); },
         QStringLiteral("view_inventory"));
+    r.add(Method::Get, QStringLiteral("/inventory/export-report"),
+          [batches](RequestContext &ctx) { return exportReport(*batches, ctx); });
     r.add(Method::Get, QStringLiteral("/pos/stock/batches"),
           [b, batches](RequestContext &ctx) { return posStockBatches(*b, *batches, ctx); });
 }

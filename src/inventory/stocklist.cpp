@@ -1,6 +1,7 @@
 #include "inventory/stocklist.h"
 
 #include "core/i18n/languageservice.h"
+#include "core/money.h"
 
 #include "inventory/stockdisplayservice.h"
 #include "inventory/wirejson.h"
@@ -86,8 +87,11 @@ RowDisplay displayRow(const StockBatch &batch, bool wholesaleMode, const Transla
     row.quantityText = quantityText(batch.current_quantity, batch, wholesaleMode);
     row.openingText = quantityText(batch.opening_quantity, batch, wholesaleMode);
     const QString packAbbr = StockDisplayService::packAbbreviation(batch.purchased_unit, batch.pack_type);
-    row.priceText =
-        rupees(wholesaleMode ? batch.ptr_per_unit : batch.mrp_per_unit) + QStringLiteral(" / ") + packAbbr;
+    // The MRP is kept per pack, the price to retailer per base unit: the list prices whole packs,
+    // as the wholesale bill does, so a strip never shows the price of one tablet.
+    const double packSize = batch.pack_size > 0 ? batch.pack_size : 1;
+    const double price = wholesaleMode ? core::r2(batch.ptr_per_unit * packSize) : batch.mrp_per_unit;
+    row.priceText = rupees(price) + QStringLiteral(" / ") + packAbbr;
     row.pack_info = orNa(batch.base_unit, translate) + QStringLiteral(" | ") + tr(translate, "Type") +
                     QStringLiteral(": ") + orNa(batch.pack_type, translate);
     row.purchase_price_info = rupees(batch.purchase_price_per_unit);

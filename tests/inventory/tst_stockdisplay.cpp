@@ -176,7 +176,8 @@ void TestStockDisplay::rowTexts() {
     QCOMPARE(retail.rack_info, QStringLiteral("A-3 | Sup: N/A"));
 
     const RowDisplay wholesale = displayRow(b, true);
-    QCOMPARE(wholesale.priceText, QStringLiteral("₹40.00 / STR"));
+    // 40 a tablet is 400 a strip of 10.
+    QCOMPARE(wholesale.priceText, QStringLiteral("₹400.00 / STR"));
     QCOMPARE(wholesale.openingText, QStringLiteral("10 STR"));
 
     StockBatch bare;

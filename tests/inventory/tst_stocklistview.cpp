@@ -4,6 +4,7 @@
 // loose units, the product link, the reorder level edit, and the failure texts when the server
 // refuses. With VELMO_SCREENSHOT_DIR set it writes the list in English and Tamil as PNG files.
 #include "core/api/apiclient.h"
+#include "core/appservices.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
 #include "core/session/localstorageservice.h"
@@ -11,6 +12,7 @@
 #include "core/views/theme.h"
 #include "core/widgets/jsonrowmodel.h"
 #include "core/widgets/views/basetable.h"
+#include "core/widgets/views/dialogseams.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/dynamicformdialog.h"
 #include "core/widgets/views/modalalert.h"
@@ -21,6 +23,8 @@
 #include "recordinghttpserver.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonDocument>
@@ -75,14 +79,17 @@ QJsonObject readJson(const QString &path) {
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-// The shipped tables with this module's texts still waiting to be merged.
+// The shipped tables with the texts still waiting to be merged.
 QJsonObject table(const QString &code) {
     const QString dir = QStringLiteral(VELMO_I18N_DIR);
     QJsonObject merged = readJson(dir + QLatin1Char('/') + code + QStringLiteral(".json"));
-    const QJsonObject pending = readJson(dir + QStringLiteral("/pending/stock.json")).value(code).toObject();
-    for (auto it = pending.begin(); it != pending.end(); ++it) {
-        if (!merged.contains(it.key()))
-            merged.insert(it.key(), it.value());
+    const QDir pendingDir(dir + QStringLiteral("/pending"));
+    for (const QString &file : pendingDir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        const QJsonObject pending = readJson(pendingDir.filePath(file)).value(code).toObject();
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            if (!merged.contains(it.key()))
+                merged.insert(it.key(), it.value());
+        }
     }
     return merged;
 }
@@ -164,6 +171,7 @@ private Q_SLOTS:
         m_language->setTable(QStringLiteral("ta"), table(QStringLiteral("ta")));
         m_language->setLanguage(QStringLiteral("en"));
         velmo::core::LanguageService::setInstance(m_language.get());
+        velmo::core::services().api = m_api.get(); // the report dialog asks through it
         QObject owner;
         const ApiResult login =
             wait(m_auth->login({{QStringLiteral("login_value"), QStringLiteral("owner")},
@@ -174,7 +182,10 @@ private Q_SLOTS:
 
     void init() { QVERIFY(useCompany(QStringLiteral("retail"))); }
 
-    void cleanupTestCase() { velmo::core::LanguageService::setInstance(nullptr); }
+    void cleanupTestCase() {
+        velmo::core::services().api = nullptr;
+        velmo::core::LanguageService::setInstance(nullptr);
+    }
 
     void rupeeText_data() {
         QTest::addColumn<double>("amount");
@@ -329,11 +340,12 @@ private Q_SLOTS:
             if (label.isEmpty())
                 label = packType;
             const QString pack = label.left(3).toUpper();
-            // PTR per pack, whatever the quantity looks like.
+            // The price to retailer is kept per base unit and shown per pack.
+            const double perPack = std::round(row.value(QStringLiteral("ptr_per_unit")).toDouble() *
+                                              (size > 0 ? size : 1) * 100) /
+                                   100;
             QCOMPARE(row.value(QStringLiteral("price_text")).toString(),
-                     QStringLiteral("₹%1 / %2")
-                         .arg(QString::number(row.value(QStringLiteral("ptr_per_unit")).toDouble(), 'f', 2),
-                              pack));
+                     QStringLiteral("₹%1 / %2").arg(QString::number(perPack, 'f', 2), pack));
             if (size <= 1 || q < 0 || containers.contains(packType.toLower()) ||
                 measured.contains(baseUnit.toLower()))
                 continue;
@@ -420,6 +432,39 @@ private Q_SLOTS:
             report << action->text();
         QVERIFY(report.contains(QStringLiteral("Current Stock CSV")));
         QVERIFY(report.contains(QStringLiteral("Expired Stock CSV")));
+
+        // "Current Stock CSV" saves the server's file under the day's name.
+        QString suggested;
+        const QString target = m_dir.filePath(QStringLiteral("current.csv"));
+        DialogSeams::setSaveFile([&suggested, target](QWidget *, const QString &, const QString &name,
+                                                      const QString &, DialogSeams::PathAnswer answer) {
+            suggested = name;
+            answer(target);
+        });
+        view->reportMenu()->actions().at(0)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), 15000);
+        DialogSeams::resetAll();
+        QVERIFY2(suggested.startsWith(QLatin1String("stock_report_all_")) &&
+                     suggested.endsWith(QLatin1String(".csv")),
+                 qPrintable(suggested));
+        QFile csv(target);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QVERIFY(lines.first().startsWith("product_name,"));
+        QCOMPARE(lines.size() - 2, serverPage().total); // a header, the rows, and the final line end
+
+        // The server report follows the view: batches, or the stock of each product.
+        auto *batchReport = view->reportMenu()->findChild<QAction *>(QStringLiteral("stockBatchReport"));
+        auto *listReport = view->reportMenu()->findChild<QAction *>(QStringLiteral("stockListReport"));
+        QVERIFY(batchReport && listReport);
+        QVERIFY(batchReport->isVisible() && !listReport->isVisible());
+        batchReport->trigger();
+        QDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = view->findChild<QDialog *>(QStringLiteral("reportDialog"))) != nullptr);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Generate Stock Batch Report"));
+        dialog->close();
+        QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("viewProducts")), Qt::LeftButton);
+        QVERIFY(!batchReport->isVisible() && listReport->isVisible());
     }
 
     void failureTexts() {

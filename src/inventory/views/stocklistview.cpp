@@ -17,6 +17,7 @@
 #include "core/widgets/withloadingandalert.h"
 #include "inventory/inventoryservice.h"
 #include "inventory/views/stockcelldelegate.h"
+#include "reporting/views/reportlauncher.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -225,10 +226,9 @@ StockListView::StockListView(InventoryService *service, core::AuthService *auth,
             });
     }
     view->verticalHeader()->setDefaultSectionSize(StockCellDelegate::rowHeight(view->font(), 3));
-    QHeaderView *header = view->horizontalHeader();
-    header->setSectionResizeMode(ProductColumn, QHeaderView::Stretch);
-    for (int c = BatchColumn; c <= TaxColumn; ++c)
-        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    for (int c = ProductColumn; c <= TaxColumn; ++c)
+        view->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Interactive);
+    view->viewport()->installEventFilter(this);
     view->installEventFilter(new StockRowKeys(this, view));
 
     connect(m_controller, &StockListController::loadStarted, this, [this](core::ApiRequest *request) {
@@ -388,6 +388,17 @@ void StockListView::addHeaderButtons() {
             [this] { exportReport(QStringLiteral("all")); });
     connect(m_reportMenu->addAction(t("Expired Stock CSV")), &QAction::triggered, this,
             [this] { exportReport(QStringLiteral("expired")); });
+    // The server-made report of what the list shows: batches, or the stock of each product.
+    m_reportMenu->addSeparator();
+    m_batchReport = m_reportMenu->addAction(t("Generate Stock Batch Report"));
+    m_batchReport->setObjectName(QStringLiteral("stockBatchReport"));
+    connect(m_batchReport, &QAction::triggered, this,
+            [this] { reporting::launchReport(this, QStringLiteral("stock_batches")); });
+    m_productReport = m_reportMenu->addAction(t("Generate Stock List Report"));
+    m_productReport->setObjectName(QStringLiteral("stockListReport"));
+    m_productReport->setVisible(false);
+    connect(m_productReport, &QAction::triggered, this,
+            [this] { reporting::launchReport(this, QStringLiteral("stock-list")); });
     connect(report, &QPushButton::clicked, this,
             [this, report] { m_reportMenu->popup(report->mapToGlobal(report->rect().bottomLeft())); });
 
@@ -420,11 +431,37 @@ void StockListView::addHeaderButtons() {
     }
 }
 
+bool StockListView::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Resize && watched == m_table->view()->viewport())
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void StockListView::fitColumns() {
+    // Shares of the width: names and batch facts need the most room, in Tamil as in English.
+    static constexpr int weights[] = {28, 24, 17, 11, 11, 9};
+    QTableView *view = m_table->view();
+    const int actions = m_table->model()->actionsColumn();
+    int room = view->viewport()->width() - (actions >= 0 ? view->columnWidth(actions) : 0);
+    int total = 0;
+    for (int c = ProductColumn; c <= TaxColumn; ++c)
+        total += view->isColumnHidden(c) ? 0 : weights[c];
+    if (room <= 0 || total <= 0)
+        return;
+    for (int c = ProductColumn; c <= TaxColumn; ++c) {
+        if (!view->isColumnHidden(c))
+            view->setColumnWidth(c, room * weights[c] / total);
+    }
+}
+
 void StockListView::setMode(StockListController::ViewMode mode) {
     m_batchesButton->setChecked(mode == StockListController::ViewMode::Batches);
     m_productsButton->setChecked(mode == StockListController::ViewMode::Products);
     // The product summary has no batch, expiry or supplier to show.
     m_table->view()->setColumnHidden(BatchColumn, mode == StockListController::ViewMode::Products);
+    m_batchReport->setVisible(mode == StockListController::ViewMode::Batches);
+    m_productReport->setVisible(mode == StockListController::ViewMode::Products);
+    fitColumns();
     m_controller->setViewMode(mode);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -45,7 +46,11 @@ public Q_SLOTS:
 Q_SIGNALS:
     void navigateRequested(const QString &path);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitColumns();
     QWidget *buildCards();
     QWidget *buildToolbar();
     void addHeaderButtons();
@@ -70,6 +75,8 @@ private:
     QComboBox *m_schedule = nullptr;
     QDateEdit *m_expiry = nullptr;
     QMenu *m_reportMenu = nullptr;
+    QAction *m_batchReport = nullptr;
+    QAction *m_productReport = nullptr;
     QMenu *m_addMenu = nullptr;
     bool m_clearing = false;
 };
