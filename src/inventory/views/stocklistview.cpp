@@ -438,20 +438,22 @@ bool StockListView::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void StockListView::fitColumns() {
-    // Shares of the width: names and batch facts need the most room, in Tamil as in English.
-    static constexpr int weights[] = {28, 24, 17, 11, 11, 9};
+    // The short facts take the width their texts need (Tamil captions are longer); the product and
+    // the batch columns share what is left, the product getting the larger part.
     QTableView *view = m_table->view();
     const int actions = m_table->model()->actionsColumn();
     int room = view->viewport()->width() - (actions >= 0 ? view->columnWidth(actions) : 0);
-    int total = 0;
-    for (int c = ProductColumn; c <= TaxColumn; ++c)
-        total += view->isColumnHidden(c) ? 0 : weights[c];
-    if (room <= 0 || total <= 0)
-        return;
-    for (int c = ProductColumn; c <= TaxColumn; ++c) {
-        if (!view->isColumnHidden(c))
-            view->setColumnWidth(c, room * weights[c] / total);
+    for (int c = PackColumn; c <= TaxColumn; ++c) {
+        const int width = qMax(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c),
+                               view->horizontalHeader()->sectionSizeHint(c));
+        view->setColumnWidth(c, width);
+        room -= width;
     }
+    const bool batches = !view->isColumnHidden(BatchColumn);
+    const int product = qMax(180, batches ? room * 55 / 100 : room);
+    view->setColumnWidth(ProductColumn, product);
+    if (batches)
+        view->setColumnWidth(BatchColumn, qMax(160, room - product));
 }
 
 void StockListView::setMode(StockListController::ViewMode mode) {
@@ -485,6 +487,7 @@ void StockListView::showPage() {
     shown.data = data;
     shown.body = QJsonObject{{QStringLiteral("success"), true}, {QStringLiteral("data"), data}};
     m_table->setResult(shown);
+    fitColumns();
 }
 
 void StockListView::showFailure(StockListController::LoadKind kind, const QString &message) {
