@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <cmath>
@@ -491,6 +492,18 @@ bool OfflineStore::loadBatches(QString *error) {
     }
     std::stable_sort(m_batches.begin(), m_batches.end(),
                      [](const Batch &a, const Batch &b) { return a.name < b.name; });
+    m_searchText.clear();
+    m_starts.clear();
+    m_starts.reserve(m_batches.size());
+    qsizetype length = 0;
+    for (const Batch &b : m_batches)
+        length += b.haystack.size() + 1;
+    m_searchText.reserve(length);
+    for (const Batch &b : m_batches) {
+        m_starts.push_back(m_searchText.size());
+        m_searchText += b.haystack;
+        m_searchText += u'\x1e';
+    }
     m_batchesLoaded = true;
     return true;
 }
@@ -503,9 +516,28 @@ OfflineAnswer OfflineStore::searchStockBatches(const QString &text) {
         return OfflineAnswer::failure(error);
     const QString needle = text.trimmed().toLower();
     OfflineAnswer a;
-    for (const Batch &b : m_batches) {
-        if (b.quantity > 0 && (needle.isEmpty() || b.haystack.contains(needle)))
-            a.records.append(b.record);
+    if (needle.isEmpty()) {
+        for (const Batch &b : m_batches) {
+            if (b.quantity > 0)
+                a.records.append(b.record);
+        }
+        a.count = a.records.size();
+        return a;
+    }
+    // The separators never occur in a typed fragment, so a match never spans two batches.
+    const QStringMatcher matcher(needle, Qt::CaseSensitive);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype at = matcher.indexIn(m_searchText, from);
+        if (at < 0)
+            break;
+        const auto next = std::upper_bound(m_starts.begin(), m_starts.end(), at);
+        const size_t index = size_t(next - m_starts.begin()) - 1;
+        if (m_batches[index].quantity > 0)
+            a.records.append(m_batches[index].record);
+        if (next == m_starts.end())
+            break;
+        from = *next;
     }
     a.count = a.records.size();
     return a;

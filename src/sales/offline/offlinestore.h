@@ -62,9 +62,10 @@ struct OfflineAnswer {
 // a refresh of the copy is one transaction however many batches it holds.
 //
 // Stock search answers from an in-memory list of the batches (lower-cased search text, name, stock),
-// sorted by product name and built from the table on the first search after a change: a contains-
-// search over 20,000 batches is a scan of short strings, which no SQL index can serve for a
-// fragment in the middle of a name.
+// sorted by product name and built from the table on the first search after a change: a fragment
+// in the middle of a name is something no SQL index serves, so the search texts of all batches are
+// kept as one string and a single Boyer-Moore pass over it finds every batch that holds the
+// fragment (about 1.2 million characters for 20,000 batches).
 class OfflineStore {
 public:
     static constexpr int SchemaVersion = 1;
@@ -141,6 +142,10 @@ private:
     QString m_openError;
     bool m_batchesLoaded = false;
     std::vector<Batch> m_batches;
+    // Every batch's search text in name order, one after another with a record separator between
+    // them, and where each one starts: one pass of a string matcher finds a fragment in all of them.
+    QString m_searchText;
+    std::vector<qsizetype> m_starts;
 };
 
 // The key a record is stored under: its key field as text (whole numbers without a decimal point).
