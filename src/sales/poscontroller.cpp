@@ -1,5 +1,10 @@
 #include "sales/poscontroller.h"
 
+#include "sales/offline/networkstatusservice.h"
+#include "sales/offline/offlinecounter.h"
+#include "sales/offline/offlinedbservice.h"
+#include "sales/offline/syncqueueservice.h"
+
 #include "core/api/apiclient.h"
 #include "core/clock.h"
 #include "core/i18n/languageservice.h"
@@ -36,6 +41,16 @@ QString txt(const char *key, const QVariantMap &params = {}) {
 }
 
 const QString kNotAvailable = QStringLiteral("N/A");
+
+// A create that failed before any byte reached the server (nothing listens, no route, no such
+// host): the bill certainly does not exist there.
+bool neverReachedServer(const core::ApiResult &result) {
+    if (result.status != 0)
+        return false;
+    const QString error = result.transportError.toLower();
+    return error.contains(QLatin1String("connection refused")) ||
+           error.contains(QLatin1String("not found")) || error.contains(QLatin1String("unreachable"));
+}
 
 bool isCompleted(const QString &status) {
     return status.compare(QLatin1String("completed"), Qt::CaseInsensitive) == 0;
@@ -155,6 +170,25 @@ PosController::~PosController() = default;
 void PosController::setLocalSearch(CounterSearchSource *source) {
     m_local = source;
     m_search->setLocalSource(source);
+}
+
+void PosController::setOffline(offline::OfflineCounter *counter) {
+    m_offline = counter;
+    if (!counter)
+        return;
+    setLocalSearch(counter);
+    const auto changed = [this] { Q_EMIT offlineStateChanged(); };
+    connect(counter->network(), &offline::NetworkStatusService::onlineChanged, this, changed);
+    connect(counter->queue(), &offline::SyncQueueService::pendingCountChanged, this, changed);
+    connect(counter->queue(), &offline::SyncQueueService::syncingChanged, this, changed);
+}
+
+bool PosController::isOffline() const {
+    return m_offline && !m_offline->isOnline();
+}
+
+int PosController::pendingSyncCount() const {
+    return m_offline ? m_offline->queue()->pendingCount() : 0;
 }
 
 void PosController::setSaveDeadline(int ms) {
@@ -389,8 +423,11 @@ void PosController::loadScreenData() {
     m_business = unwrapBusiness(m_auth->getBranch());
     core::ApiRequest *bulk = m_pos->getBulkSyncData(this);
     connect(bulk, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
+        if (m_offline)
+            m_offline->network()->observe(result);
         if (!result.success()) {
             qCInfo(lcPos) << "counter data could not be loaded, status" << result.status;
+            useLocalMasterData();
             return;
         }
         const QJsonObject data = result.data.toObject();
@@ -412,6 +449,8 @@ void PosController::loadScreenData() {
 
 void PosController::finishOpening() {
     m_opening = Opening::Ready;
+    if (m_offline)
+        m_offline->start(companyId());
     m_pendingReminder->start();
     Q_EMIT headerChanged();
     Q_EMIT openingFinished();
@@ -1380,7 +1419,9 @@ void PosController::save(SaveKind kind, const QJsonObject &changes, std::functio
     const QJsonObject before = m_header;
     for (auto it = changes.begin(); it != changes.end(); ++it)
         m_header.insert(it.key(), it.value());
-    if (m_saleId == 0 && m_uncertainCreate)
+    if (m_saleId == 0 && isOffline() && !m_uncertainCreate)
+        queueOffline(kind, before, std::move(after));
+    else if (m_saleId == 0 && m_uncertainCreate)
         reconcileThenSave(kind, before, std::move(after));
     else
         sendSave(kind, before, std::move(after));
@@ -1464,10 +1505,12 @@ void PosController::onSaveFinished(const core::ApiResult &result, SaveKind kind,
     m_saveRequest = nullptr;
     m_saveDeadline.stop();
     const QJsonObject sale = result.data.toObject();
+    if (m_offline)
+        m_offline->network()->observe(result);
     if (!result.success() || sale.isEmpty()) {
         // The bill stays exactly as it was before the attempt.
         m_header = before;
-        if (creating && (result.status == 0 || result.status >= 500))
+        if (creating && (result.status == 0 || result.status >= 500) && !neverReachedServer(result))
             m_uncertainCreate = true;
         const QString title = creating ? txt("POS Creation Failed") : txt("POS Update Failed");
         const QString fallback =
@@ -1493,6 +1536,92 @@ void PosController::onSaveFinished(const core::ApiResult &result, SaveKind kind,
     setSaving(false);
     if (after)
         after(true);
+}
+
+// A new bill while the server cannot be reached: it goes into the offline queue under a temporary
+// number, the local stock is lowered, and the screen shows it as saved.
+void PosController::queueOffline(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after) {
+    setSaving(true);
+    const auto refuse = [this, before, after](const QString &id, const QString &title, const QString &text) {
+        m_header = before;
+        setSaving(false);
+        ask(id, PosMessage::Level::Error, title, text,
+            {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, {});
+        if (after)
+            after(false);
+    };
+    const QString limitText = txt("Maximum {{max}} offline sales reached. Please connect to the internet to "
+                                  "sync before creating new sales.",
+                                  {{QStringLiteral("max"), offline::SyncQueueService::MAX_OFFLINE_SALES}});
+    m_offline->queue()->canQueueMore(this, [this, kind, before, after, refuse, limitText](bool can) {
+        if (!can) {
+            refuse(QStringLiteral("offline-limit"), txt("Offline Limit Reached"), limitText);
+            return;
+        }
+        const QString temp = offline::offlineInvoiceNumber(terminalId(), m_clock->nowMs());
+        QJsonObject payload = buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
+                                               LoyaltyOnBill{m_loyaltyPoints, m_loyaltyDiscount}, true);
+        payload.insert(k("invoice_no"), temp);
+        payload.insert(k("temp_invoice_no"), temp);
+        m_offline->queue()->queueSale(
+            payload, this,
+            [this, kind, after, refuse, limitText, payload, temp](const offline::QueueOutcome &outcome) {
+                if (!outcome.success) {
+                    if (outcome.limitReached)
+                        refuse(QStringLiteral("offline-limit"), txt("Offline Limit Reached"), limitText);
+                    else
+                        refuse(QStringLiteral("offline-save-failed"), txt("Offline Save Failed"),
+                               outcome.error.isEmpty() ? txt("Failed to save offline sale.") : outcome.error);
+                    return;
+                }
+                for (const QJsonValue &v : payload.value(k("items")).toArray()) {
+                    const QJsonObject item = v.toObject();
+                    const qint64 batch = wire::integer(item, k("stock_batch_id"));
+                    double units = wire::number(item, k("total_base_units"));
+                    if (units <= 0)
+                        units = wire::number(item, k("total_units"));
+                    if (batch > 0 && units > 0)
+                        m_offline->db()->deductLocalStock(QString::number(batch), units);
+                }
+                QJsonObject sale = payload;
+                for (const char *key : {"invoice_status", "payment_status"}) {
+                    if (wire::text(sale, k(key)).isEmpty())
+                        sale.insert(k(key), QStringLiteral("completed"));
+                }
+                m_header.insert(k("invoice_no"), temp);
+                m_header.insert(k("temp_invoice_no"), temp);
+                m_header.insert(k("invoice_status"), sale.value(k("invoice_status")));
+                m_header.insert(k("payment_status"), sale.value(k("payment_status")));
+                setDisplayedStatus(sale);
+                m_idle->reset();
+                Q_EMIT headerChanged();
+                showOutcome(sale, kind);
+                // Whatever its status, a queued bill is never sent from the screen again.
+                m_awaitingNewBill = true;
+                setSaving(false);
+                if (after)
+                    after(true);
+            });
+    });
+}
+
+// The customers, doctors and discount policies of the counter's own copy, when the server's are
+// out of reach.
+void PosController::useLocalMasterData() {
+    if (!m_offline)
+        return;
+    m_offline->loadMasterData(this, [this](const offline::OfflineCounter::MasterData &data) {
+        if (m_customers.isEmpty())
+            m_customers = data.customers;
+        if (m_doctors.isEmpty())
+            m_doctors = data.doctors;
+        if (m_policies.isEmpty()) {
+            QJsonArray policies;
+            for (const QJsonObject &p : data.policies)
+                policies.append(p);
+            m_policies = DiscountPolicy::listFromJson(policies);
+        }
+    });
 }
 
 void PosController::setDisplayedStatus(const QJsonObject &sale) {

@@ -29,6 +29,9 @@ namespace velmo::sales {
 
 class CounterSearchSource;
 class IntervalReminder;
+namespace offline {
+class OfflineCounter;
+}
 class PosService;
 class SearchZoneModel;
 
@@ -74,6 +77,11 @@ public:
 
     void setRandom(Random random) { m_random = std::move(random); }
     void setLocalSearch(CounterSearchSource *source);
+    // The counter's offline side: local stock search, and bills queued while the server is away.
+    void setOffline(offline::OfflineCounter *offline);
+    offline::OfflineCounter *offline() const { return m_offline; }
+    bool isOffline() const;
+    int pendingSyncCount() const;
     void setSaveDeadline(int ms);
 
     PosService *service() const { return m_pos; }
@@ -230,6 +238,8 @@ Q_SIGNALS:
     void printRequested(const velmo::sales::PosPrintRequest &request);
     void pendingBillsDue(const QList<QJsonObject> &sales);
     void idleReminderDue();
+    // Online or offline, the queue's pending count or its sending changed.
+    void offlineStateChanged();
 
 private:
     using Answer = std::function<void(const QString &action)>;
@@ -261,6 +271,8 @@ private:
     void save(SaveKind kind, const QJsonObject &changes, std::function<void(bool saved)> after = {});
     void reconcileThenSave(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after);
     void sendSave(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after);
+    void queueOffline(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after);
+    void useLocalMasterData();
     void onSaveFinished(const core::ApiResult &result, SaveKind kind, bool creating,
                         const QJsonObject &before, std::function<void(bool)> after);
     void showOutcome(const QJsonObject &sale, SaveKind kind);
@@ -284,6 +296,7 @@ private:
     PosBillModel *m_model;
     SearchZoneModel *m_search;
     CounterSearchSource *m_local = nullptr;
+    offline::OfflineCounter *m_offline = nullptr;
     IntervalReminder *m_idle;
     IntervalReminder *m_pendingReminder;
     QTimer m_saveDeadline;

@@ -463,7 +463,7 @@ void PosBottomBar::retranslate() {
 void PosBottomBar::setState(const State &s) {
     m_state = s;
     m_chip->setText(s.syncChip.isEmpty() ? core::t("Synced") : s.syncChip);
-    const QString menuKey = core::t("Refill") + (s.refill ? u'1' : u'0');
+    const QString menuKey = core::t("Refill") + (s.refill ? u'1' : u'0') + s.syncEntry;
     if (m_menu->property("builtFor").toString() != menuKey)
         rebuildMenu(s.refill, menuKey);
     setStateTexts(s);
@@ -474,7 +474,9 @@ void PosBottomBar::rebuildMenu(bool refill, const QString &key) {
     m_menu->clear();
     connect(m_menu->addAction(core::t("Bill History") + QStringLiteral(" [Alt+I]")), &QAction::triggered,
             this, &PosBottomBar::billHistory);
-    m_menu->addAction(core::t("Synced") + QStringLiteral(" [Alt+Y]"))->setEnabled(false);
+    connect(m_menu->addAction(m_state.syncEntry.isEmpty() ? core::t("Synced") + QStringLiteral(" [Alt+Y]")
+                                                          : m_state.syncEntry),
+            &QAction::triggered, this, &PosBottomBar::syncPanelRequested);
     connect(m_menu->addAction(core::t("Refill") + u' ' + (refill ? core::t("On") : core::t("Off")) +
                               QStringLiteral(" [Alt+F]")),
             &QAction::triggered, this, &PosBottomBar::toggleRefill);

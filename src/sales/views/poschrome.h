@@ -55,7 +55,8 @@ class PosBottomBar : public QWidget {
     Q_OBJECT
 public:
     struct State {
-        QString syncChip; // "Synced", "3 Pending", "Offline"
+        QString syncChip;  // "Synced", "3 Pending", "Offline"
+        QString syncEntry; // the menu's sync entry: "Sync 3 [Alt+Y]", "Synced [Alt+Y]", "Offline [Alt+Y]"
         bool refill = false;
         QString customerName;
         QString loyaltyText; // "120 pts" or empty
@@ -106,6 +107,7 @@ Q_SIGNALS:
     void toggleDiscountType();
     void discountEdited(double entry);
     void checkout();
+    void syncPanelRequested();
 
 private:
     void rebuildMenu(bool refill, const QString &key);

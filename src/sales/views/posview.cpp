@@ -4,6 +4,7 @@
 
 #include "core/api/apiclient.h"
 #include "core/appservices.h"
+#include "core/clock.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
 #include "core/shell/routes.h"
@@ -13,8 +14,12 @@
 #include "core/widgets/views/dynamicformdialog.h"
 #include "core/widgets/views/genericselectordialog.h"
 #include "sales/numbertext.h"
+#include "sales/offline/networkstatusservice.h"
+#include "sales/offline/offlinecounter.h"
+#include "sales/offline/syncqueueservice.h"
 #include "sales/posservice.h"
 #include "sales/searchzonemodel.h"
+#include "sales/views/offlinesyncpanel.h"
 #include "sales/views/paymentdialog.h"
 #include "sales/views/posbillingtable.h"
 #include "sales/views/poschrome.h"
@@ -33,6 +38,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -264,6 +270,7 @@ void PosView::retranslate() {
         m_payment->retranslate();
     refreshHeader();
     refreshBottom();
+    refreshOffline();
 }
 
 PaymentDialog *PosView::paymentDialog() const {
@@ -336,6 +343,16 @@ void PosView::refreshBottom() {
     s.items = c->model()->rowCount();
     s.payable = c->amountPayable();
     s.saving = c->isSaving();
+    if (c->offline()) {
+        const QString pending = QString::number(c->pendingSyncCount());
+        s.syncChip = c->isOffline()              ? core::t("Offline")
+                     : c->pendingSyncCount() > 0 ? pending + u' ' + core::t("Pending")
+                                                 : core::t("Synced");
+        s.syncEntry = (c->isOffline()              ? core::t("Offline")
+                       : c->pendingSyncCount() > 0 ? core::t("Sync") + u' ' + pending
+                                                   : core::t("Synced")) +
+                      QStringLiteral(" [Alt+Y]");
+    }
     m_bottom->setState(s);
 }
 
@@ -836,8 +853,10 @@ bool PosView::handleScreenKey(QKeyEvent *e) {
     } else if (is(e, Qt::Key_B, alt)) {
         m_bottom->discountInput()->setFocus(Qt::ShortcutFocusReason);
         m_bottom->discountInput()->selectAll();
+    } else if (is(e, Qt::Key_Y, alt)) {
+        toggleSyncPanel();
     } else if (is(e, Qt::Key_F9) || is(e, Qt::Key_F11) || is(e, Qt::Key_W, alt) || is(e, Qt::Key_O, alt) ||
-               is(e, Qt::Key_R, alt) || is(e, Qt::Key_L, alt) || is(e, Qt::Key_Y, alt)) {
+               is(e, Qt::Key_R, alt) || is(e, Qt::Key_L, alt)) {
         // Combos, customer orders, the wanted book, prescriptions and the sync panel open their
         // own dialogs once those modules are on the counter; the key is taken either way.
     } else {
@@ -865,6 +884,57 @@ void PosView::changeEvent(QEvent *event) {
     QWidget::changeEvent(event);
 }
 
+// ---- Offline ---------------------------------------------------------------------------------------
+
+void PosView::enableOffline(const QString &storeFile) {
+    if (m_controller->offline())
+        return;
+    const core::Clock *clock =
+        core::services().clock ? core::services().clock : core::SystemClock::instance();
+    auto *counter =
+        new offline::OfflineCounter(m_service->client(), m_service, clock, storeFile, nullptr, this);
+    m_controller->setOffline(counter);
+    m_offlineBanner = new QLabel(m_body);
+    m_offlineBanner->setObjectName(QStringLiteral("posOfflineBanner"));
+    m_offlineBanner->setWordWrap(true);
+    m_offlineBanner->setStyleSheet(QStringLiteral(
+        "QLabel#posOfflineBanner { background: #fffbeb; color: #92400e; border: 1px solid #fcd34d; "
+        "border-radius: 8px; padding: 8px 12px; font-weight: 600; }"));
+    m_offlineBanner->hide();
+    static_cast<QVBoxLayout *>(m_body->layout())->insertWidget(0, m_offlineBanner);
+    connect(m_controller, &PosController::offlineStateChanged, this, &PosView::refreshOffline);
+    connect(m_bottom, &PosBottomBar::syncPanelRequested, this, &PosView::toggleSyncPanel);
+    refreshOffline();
+}
+
+void PosView::refreshOffline() {
+    if (!m_offlineBanner)
+        return;
+    m_offlineBanner->setText(core::t("Offline Mode — Sales will sync when connected") +
+                             QStringLiteral("  ·  ") + QString::number(m_controller->pendingSyncCount()) +
+                             u' ' + core::t("pending"));
+    m_offlineBanner->setVisible(m_controller->isOffline());
+    refreshBottom();
+}
+
+OfflineSyncPanel *PosView::syncPanel() const {
+    return m_syncPanel;
+}
+
+void PosView::toggleSyncPanel() {
+    offline::OfflineCounter *counter = m_controller->offline();
+    if (!counter)
+        return;
+    if (m_syncPanel) {
+        m_syncPanel->close();
+        return;
+    }
+    m_syncPanel = new OfflineSyncPanel(counter->queue(), counter->network(), this);
+    m_syncPanel->setAttribute(Qt::WA_DeleteOnClose);
+    m_syncPanel->show();
+    m_syncPanel->table()->setFocus();
+}
+
 // ---- Route -------------------------------------------------------------------------------------------
 
 void registerPosRoutes(core::Router &router) {
@@ -872,6 +942,7 @@ void registerPosRoutes(core::Router &router) {
     router.setRoute(core::shellRoute(core::DASHBOARD_ROUTES::POS, [r](const core::RouteMatch &) -> QWidget * {
         core::AppServices &app = core::services();
         auto *view = new PosView(app.api, app.auth, app.clock);
+        view->enableOffline();
         QObject::connect(view, &PosView::navigateRequested, r, &core::Router::navigate);
         return view;
     }));

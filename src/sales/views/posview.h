@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace velmo::core {
 class ApiClient;
 class AuthService;
@@ -21,6 +23,7 @@ class GenericSelectorDialog;
 
 namespace velmo::sales {
 
+class OfflineSyncPanel;
 class PaymentDialog;
 class PosBillingTable;
 class PosBottomBar;
@@ -71,6 +74,12 @@ public:
     void openCustomerPicker();
     void openDoctorPicker();
     void openShortcuts();
+    // Gives the screen the offline store, the queue and the online state (the /pos route does).
+    // `storeFile` empty: the store in the user's data folder.
+    void enableOffline(const QString &storeFile = {});
+    void toggleSyncPanel();
+    OfflineSyncPanel *syncPanel() const;
+    QLabel *offlineBanner() const { return m_offlineBanner; }
 
 Q_SIGNALS:
     void navigateRequested(const QString &path);
@@ -97,6 +106,7 @@ private:
     void showIdleReminder();
     void submitEntry();
     void afterLineAdded(int row);
+    void refreshOffline();
 
     PosService *m_service;
     PosController *m_controller;
@@ -111,6 +121,8 @@ private:
     QPointer<widgets::GenericSelectorDialog> m_billList;
     QHash<QString, QPointer<PosMessageBox>> m_boxes;
     QList<double> m_shownQuickCash;
+    QLabel *m_offlineBanner = nullptr;
+    QPointer<OfflineSyncPanel> m_syncPanel;
     bool m_autoOpen = true;
     bool m_opened = false;
 };
