@@ -242,10 +242,28 @@ public:
             args);
         if (!query || !query->next())
             return Reply::serverError();
-        return Reply::ok(QJsonObject{{QStringLiteral("today_sales"), r2(query->value(0).toDouble())},
-                                     {QStringLiteral("today_profit"), r2(query->value(1).toDouble())},
-                                     {QStringLiteral("month_sales"), r2(query->value(2).toDouble())},
-                                     {QStringLiteral("month_profit"), r2(query->value(3).toDouble())}});
+        double figures[4];
+        for (int i = 0; i < 4; ++i)
+            figures[i] = query->value(i).toDouble();
+        query.reset();
+        // Money refunded by approved returns is no longer turnover (dated by the return).
+        QVariantList refundArgs{today, month};
+        refundArgs << sql.where.args;
+        auto refunds = db().exec(
+            QStringLiteral(
+                "SELECT COALESCE(SUM(CASE WHEN substr(r.return_date, 1, 10) = ? THEN r.net_amount END), 0), "
+                "COALESCE(SUM(CASE WHEN substr(r.return_date, 1, 7) = ? THEN r.net_amount END), 0) FROM "
+                "sales_returns r JOIN pos_sales t ON t.id = r.sales_invoice_id") +
+                sql.where.sql() + QStringLiteral(" AND r.status = 'approved'"),
+            refundArgs);
+        if (!refunds || !refunds->next())
+            return Reply::serverError();
+        figures[0] -= refunds->value(0).toDouble();
+        figures[2] -= refunds->value(1).toDouble();
+        return Reply::ok(QJsonObject{{QStringLiteral("today_sales"), r2(figures[0])},
+                                     {QStringLiteral("today_profit"), r2(figures[1])},
+                                     {QStringLiteral("month_sales"), r2(figures[2])},
+                                     {QStringLiteral("month_profit"), r2(figures[3])}});
     }
 
     Reply pendingOld(RequestContext &ctx) {

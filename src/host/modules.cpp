@@ -7,6 +7,7 @@
 #include "inventory/views/inventoryroutes.h"
 #include "printing/views/scheduleregisterprintview.h"
 #include "sales/views/posview.h"
+#include "sales/views/salesdocsroutes.h"
 
 namespace velmo::host {
 
@@ -19,6 +20,7 @@ void registerModules()
     core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
     core::ClientApp::addRegistrar(&printing::registerRoutes);
     core::ClientApp::addRegistrar(&sales::registerPosRoutes);
+    core::ClientApp::addRegistrar(&sales::registerSalesDocsRoutes);
     core::ClientApp::addRegistrar(&inventory::registerInventoryRoutes);
 }
 

@@ -58,11 +58,14 @@ QString saleItemName(const QJsonObject &item) {
 }
 
 double saleItemUnitPrice(const QJsonObject &item) {
-    for (const char *key : {"final_price", "unit_price", "price", "selling_price"}) {
-        if (const auto v = wire::optNumber(item, QLatin1String(key)))
+    // A price of 0 is a field the server left at its default, not a free item.
+    for (const char *key : {"final_price", "unit_price", "price", "selling_price", "sale_price"}) {
+        if (const auto v = wire::nonZero(item, QLatin1String(key)))
             return *v;
     }
-    return 0.0;
+    const double quantity = wire::number(item, QLatin1String("quantity"));
+    const auto amount = wire::optNumber(item, QLatin1String("subtotal"));
+    return amount && quantity > 0 ? core::r2(*amount / quantity) : 0.0;
 }
 
 double saleItemAmount(const QJsonObject &item) {

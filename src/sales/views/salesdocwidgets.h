@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QFrame>
+#include <QJsonObject>
+#include <QString>
+
+class QGridLayout;
+class QLabel;
+class QVBoxLayout;
+
+namespace velmo::core {
+struct ApiResult;
+}
+
+// Small pieces the sales-area screens share: money text, cards of label/value pairs, stat cards.
+namespace velmo::sales::docs {
+
+// "₹1,234.50"-style text with two decimals (Indian grouping is left to the locale).
+QString rupees(double value);
+// A figure with up to two decimals and no trailing zeros (quantities).
+QString quantityText(double value);
+// The failure text of a call: the server's words, else the transport's, else the status text, else
+// the generic sentence.
+QString failureText(const core::ApiResult &result);
+
+// A white card with a heading and a grid of "label: value" rows.
+class InfoCard : public QFrame {
+    Q_OBJECT
+public:
+    explicit InfoCard(const QString &title, QWidget *parent = nullptr);
+    // Adds a row (the label a translation key) and returns its value label.
+    QLabel *addRow(const QString &labelKey, const QString &objectName = {});
+    QVBoxLayout *body() const { return m_body; }
+
+private:
+    QVBoxLayout *m_body;
+    QGridLayout *m_grid;
+    int m_rows = 0;
+};
+
+// A card with a caption, a big value and a hint line.
+QFrame *statCard(const QString &caption, const QString &hint, const QString &objectName, QLabel **value,
+                 QWidget *parent);
+
+// A coloured status chip (success, warning, info, danger).
+QLabel *chip(const QString &text, const QString &colour, QWidget *parent);
+void setChip(QLabel *label, const QString &text, const QString &colour);
+
+// Colours of the bill and payment states, as the lists show them.
+QString invoiceStatusColour(const QString &status);
+QString paymentStatusColour(const QString &status);
+QString returnStatusColour(const QString &status);
+
+} // namespace velmo::sales::docs

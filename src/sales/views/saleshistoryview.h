@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+
+namespace velmo::core {
+class ApiRequest;
+}
+namespace velmo::widgets {
+class BaseTable;
+}
+
+namespace velmo::sales {
+
+class SalesListQuery;
+class SalesService;
+
+// "Sales History" (app-all-sales): the saved bills by tab (sales, pending, due, audit), with the
+// day's and the month's figures, server-side filters and the row actions that open a bill or its
+// return screen.
+class SalesHistoryView : public QWidget {
+    Q_OBJECT
+public:
+    static const QStringList Tabs;
+
+    explicit SalesHistoryView(SalesService *service, QWidget *parent = nullptr);
+
+    SalesListQuery *query() const { return m_query; }
+    widgets::BaseTable *salesTable() const { return m_sales; }
+    widgets::BaseTable *auditTable() const { return m_audit; }
+    widgets::BaseTable *currentTable() const;
+    QTabBar *tabs() const { return m_tabs; }
+    QLabel *statValue(const QString &key) const;
+
+public Q_SLOTS:
+    void setTab(int index);
+    void refresh();
+
+Q_SIGNALS:
+    void navigateRequested(const QString &path);
+
+private:
+    widgets::BaseTable *makeSalesTable();
+    widgets::BaseTable *makeAuditTable();
+    void reload(bool withStats);
+    void loadStats();
+    void connectTable(widgets::BaseTable *table);
+
+    SalesService *m_service;
+    SalesListQuery *m_query;
+    QTabBar *m_tabs;
+    QStackedWidget *m_stack;
+    widgets::BaseTable *m_sales = nullptr;
+    widgets::BaseTable *m_audit = nullptr;
+    QWidget *m_statsRow = nullptr;
+    QLabel *m_todaySales = nullptr;
+    QLabel *m_todayProfit = nullptr;
+    QLabel *m_monthSales = nullptr;
+    QLabel *m_monthProfit = nullptr;
+    QPointer<core::ApiRequest> m_statsRequest;
+    bool m_switching = false;
+};
+
+} // namespace velmo::sales
