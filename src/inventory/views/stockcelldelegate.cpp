@@ -142,7 +142,7 @@ QSize StockCellDelegate::sizeHint(const QStyleOptionViewItem &option, const QMod
     int width = 0;
     for (const QString &text : lineTexts(index))
         width = qMax(width, metrics.horizontalAdvance(text));
-    return QSize(width + 2 * PadX + 20, rowHeight(option.font, lineCount(m_kind, int(m_lines.size()))));
+    return QSize(width + 2 * PadX + 4, rowHeight(option.font, lineCount(m_kind, int(m_lines.size()))));
 }
 
 bool StockCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,

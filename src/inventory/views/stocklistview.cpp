@@ -439,21 +439,33 @@ bool StockListView::eventFilter(QObject *watched, QEvent *event) {
 
 void StockListView::fitColumns() {
     // The short facts take the width their texts need (Tamil captions are longer); the product and
-    // the batch columns share what is left, the product getting the larger part.
+    // the batch columns share what is left, the product getting the larger part. In a narrow window
+    // the short columns give way too, so the row menu never leaves the screen.
     QTableView *view = m_table->view();
     const int actions = m_table->model()->actionsColumn();
-    int room = view->viewport()->width() - (actions >= 0 ? view->columnWidth(actions) : 0);
-    for (int c = PackColumn; c <= TaxColumn; ++c) {
-        const int width = qMax(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c),
-                               view->horizontalHeader()->sectionSizeHint(c));
-        view->setColumnWidth(c, width);
-        room -= width;
-    }
+    const int room = view->viewport()->width() - (actions >= 0 ? view->columnWidth(actions) : 0);
     const bool batches = !view->isColumnHidden(BatchColumn);
-    const int product = qMax(180, batches ? room * 55 / 100 : room);
+    const int wideMinimum = batches ? 340 : 200;
+    QVector<int> widths;
+    int needed = 0;
+    for (int c = PackColumn; c <= TaxColumn; ++c) {
+        widths << qMax(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(c),
+                       view->horizontalHeader()->sectionSizeHint(c));
+        needed += widths.last();
+    }
+    if (room <= 0 || needed <= 0)
+        return;
+    const double scale = needed + wideMinimum > room ? qMax(0.6, double(room - wideMinimum) / needed) : 1.0;
+    int left = room;
+    for (int c = PackColumn; c <= TaxColumn; ++c) {
+        const int width = int(widths.at(c - PackColumn) * scale);
+        view->setColumnWidth(c, width);
+        left -= width;
+    }
+    const int product = qMax(120, batches ? left * 55 / 100 : left);
     view->setColumnWidth(ProductColumn, product);
     if (batches)
-        view->setColumnWidth(BatchColumn, qMax(160, room - product));
+        view->setColumnWidth(BatchColumn, qMax(100, left - product));
 }
 
 void StockListView::setMode(StockListController::ViewMode mode) {
