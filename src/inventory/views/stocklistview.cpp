@@ -440,7 +440,7 @@ bool StockListView::eventFilter(QObject *watched, QEvent *event) {
 void StockListView::fitColumns() {
     // The short facts take the width their texts need (Tamil captions are longer); the product and
     // the batch columns share what is left, the product getting the larger part. In a narrow window
-    // the short columns give way too, so the row menu never leaves the screen.
+    // the pack column gives way too, so the row menu never leaves the screen.
     QTableView *view = m_table->view();
     const int actions = m_table->model()->actionsColumn();
     const int room = view->viewport()->width() - (actions >= 0 ? view->columnWidth(actions) : 0);
@@ -455,12 +455,13 @@ void StockListView::fitColumns() {
     }
     if (room <= 0 || needed <= 0)
         return;
-    const double scale = needed + wideMinimum > room ? qMax(0.6, double(room - wideMinimum) / needed) : 1.0;
+    // The pack column (the longest, least read texts) gives way first; the figures keep their width.
+    const int packWidth = qMax(140, widths.first() - qMax(0, needed + wideMinimum - room));
+    widths[0] = qMin(widths.first(), packWidth);
     int left = room;
     for (int c = PackColumn; c <= TaxColumn; ++c) {
-        const int width = int(widths.at(c - PackColumn) * scale);
-        view->setColumnWidth(c, width);
-        left -= width;
+        view->setColumnWidth(c, widths.at(c - PackColumn));
+        left -= widths.at(c - PackColumn);
     }
     const int product = qMax(120, batches ? left * 55 / 100 : left);
     view->setColumnWidth(ProductColumn, product);
