@@ -5,6 +5,8 @@
 #include "sales/posbillmodel.h"
 #include "sales/views/possearchzone.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -232,9 +234,7 @@ PosBillingTable::PosBillingTable(PosBillModel *model, SearchZoneModel *search, Q
     m_table->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() * 2 + 16);
     m_table->horizontalHeader()->setHighlightSections(false);
     m_table->horizontalHeader()->setMinimumSectionSize(40);
-    const int widths[PosBillModel::ColumnCount] = {240, 92, 92, 96, 70, 78, 78, 70, 100, 120, 80, 110, 76};
-    for (int c = 0; c < PosBillModel::ColumnCount; ++c)
-        m_table->setColumnWidth(c, widths[c]);
+    fitColumns();
     m_table->horizontalHeader()->setSectionResizeMode(PosBillModel::ProductColumn, QHeaderView::Stretch);
     m_table->setColumnHidden(PosBillModel::DurationColumn, true);
     m_table->viewport()->installEventFilter(this);
@@ -285,7 +285,22 @@ void PosBillingTable::retranslate() {
     m_more->setText(core::t("More"));
     m_search->retranslate();
     m_model->headerDataChanged(Qt::Horizontal, 0, PosBillModel::ColumnCount - 1);
+    fitColumns();
     updateEmptyState();
+}
+
+void PosBillingTable::fitColumns() {
+    // The widths suit the figures; a longer caption (Tamil, a larger font) widens its column so
+    // the header is never cut.
+    static constexpr int widths[PosBillModel::ColumnCount] = {240, 92,  92,  96, 70,  78, 78,
+                                                              70,  100, 120, 80, 110, 76};
+    const QFontMetrics metrics(m_table->horizontalHeader()->font());
+    for (int c = 0; c < PosBillModel::ColumnCount; ++c) {
+        if (c == PosBillModel::ProductColumn)
+            continue;
+        const QString caption = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        m_table->setColumnWidth(c, std::max(widths[c], metrics.horizontalAdvance(caption) + 28));
+    }
 }
 
 void PosBillingTable::updateEmptyState() {

@@ -87,6 +87,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void fitColumns();
     QList<int> enabledColumns() const;
     int currentColumn() const;
     void moveCell(int step);
