@@ -156,6 +156,8 @@ SaleDetailView::SaleDetailView(qint64 id, SalesService *sales, AdminPinService *
     m_fields.insert(QStringLiteral("invoice_status"), invoice->addRow(QStringLiteral("Invoice Status")));
     m_fields.insert(QStringLiteral("staff"),
                     invoice->addRow(QStringLiteral("Sold By"), QStringLiteral("saleSoldBy")));
+    customer->keepRowsAtTop();
+    invoice->keepRowsAtTop();
     cards->addWidget(customer, 1);
     cards->addWidget(invoice, 1);
     layout->addLayout(cards);

@@ -43,8 +43,10 @@ InfoCard::InfoCard(const QString &title, QWidget *parent)
     m_grid->setVerticalSpacing(core::theme::SpaceXs);
     m_grid->setColumnStretch(1, 1);
     m_body->addLayout(m_grid);
-    m_body->setAlignment(m_grid, Qt::AlignTop);
-    m_body->setAlignment(heading, Qt::AlignTop);
+}
+
+void InfoCard::keepRowsAtTop() {
+    m_body->addStretch(1);
 }
 
 QLabel *InfoCard::addRow(const QString &labelKey, const QString &objectName) {

@@ -31,6 +31,8 @@ public:
     // Adds a row (the label a translation key) and returns its value label.
     QLabel *addRow(const QString &labelKey, const QString &objectName = {});
     QVBoxLayout *body() const { return m_body; }
+    // For a card beside a taller one: the rows stay under the heading, the space goes below.
+    void keepRowsAtTop();
 
 private:
     QVBoxLayout *m_body;

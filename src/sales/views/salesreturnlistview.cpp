@@ -187,6 +187,8 @@ SalesReturnDetailView::SalesReturnDetailView(qint64 id, SalesReturnService *serv
                                                                       {"total", "Total Amount"},
                                                                       {"net_amount", "Net Amount"}})
         m_fields.insert(QString::fromLatin1(key), money->addRow(QString::fromLatin1(label)));
+    info->keepRowsAtTop();
+    money->keepRowsAtTop();
     cards->addWidget(info, 3);
     cards->addWidget(money, 2);
     layout->addLayout(cards);

@@ -120,6 +120,7 @@ SalesReturnView::SalesReturnView(const Options &options, SalesService *sales, Sa
                                                                       {"subtotal", "Subtotal (Net)"},
                                                                       {"net_amount", "Net Amount"}})
         m_invoiceFields.insert(QString::fromLatin1(key), invoice->addRow(QString::fromLatin1(label)));
+    invoice->keepRowsAtTop();
     cards->addWidget(invoice, 3);
 
     auto *info = new docs::InfoCard(QStringLiteral("Return Information"), page);
