@@ -193,9 +193,13 @@ BaseTable *SalesHistoryView::makeSalesTable() {
             counters.append(
                 OptionItem(counter.value(QStringLiteral("name")).toString(), QString::number(id)));
     }
+    // The first four sit in the filter bar (the dates are the narrow ones), the rest in the
+    // advanced filters.
     config.filterColumns = {
         filter("invoice_no", "Invoice No"),
         filter("customer_name", "Customer Name"),
+        filter("invoice_date_from", "From Date", "date"),
+        filter("invoice_date_to", "To Date", "date"),
         filter("doctor_name", "Doctor Name"),
         filter("created_by_name", "Cashier"),
         filter("terminal_id", "Counter", "dropdown", counters),
@@ -203,9 +207,7 @@ BaseTable *SalesHistoryView::makeSalesTable() {
                {OptionItem(t("All"), QString()), OptionItem(t("Paid"), QStringLiteral("paid")),
                 OptionItem(t("Unpaid"), QStringLiteral("unpaid")),
                 OptionItem(t("Pending"), QStringLiteral("pending")),
-                OptionItem(t("Refunded"), QStringLiteral("refunded"))}),
-        filter("invoice_date_from", "From Date", "date"),
-        filter("invoice_date_to", "To Date", "date")};
+                OptionItem(t("Refunded"), QStringLiteral("refunded"))})};
     config.backendPagination = true;
     config.dbQuery = true;
     config.pageSize = 10;
