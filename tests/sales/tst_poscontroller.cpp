@@ -385,8 +385,8 @@ private Q_SLOTS:
                      .size(),
                  1);
         // The scanned item waited for the save and opened the next bill.
-        QTRY_COMPARE(c()->model()->rowCount(), 1);
-        QCOMPARE(c()->lines().at(0).stock_batch_id, 12);
+        // (The saved bill also has one row until it is cleared, so wait for the scanned one.)
+        QTRY_VERIFY(c()->model()->rowCount() == 1 && c()->lines().at(0).stock_batch_id == 12);
         QCOMPARE(c()->invoiceNoText(), QStringLiteral("INV-000000"));
     }
 
