@@ -86,11 +86,22 @@ private Q_SLOTS:
                                  10000);
         QTRY_VERIFY_WITH_TIMEOUT(bar->isVisible(), 10000);
         auto *progress = bar->findChild<QProgressBar *>();
-        QTRY_VERIFY_WITH_TIMEOUT(progress->value() > 0, 30000);
-        QVERIFY(bar->isVisible());
-        const QString text = bar->findChild<QLabel *>()->text();
-        QVERIFY2(text.startsWith(QStringLiteral("Syncing Catalog... ")) && text.endsWith(QLatin1Char('%')),
-                 qPrintable(text));
+        auto *label = bar->findChild<QLabel *>();
+        // Seen as each page lands (a loaded machine may poll too late to catch the bar between pages).
+        bool shownMidway = false;
+        QString midwayText;
+        connect(progress, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value > 0 && value < 100 && bar->isVisible() && !shownMidway) {
+                shownMidway = true;
+                midwayText = label->text();
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(shownMidway || (progress->value() > 0 && bar->isVisible()), 30000);
+        if (!shownMidway)
+            midwayText = label->text();
+        QVERIFY2(midwayText.startsWith(QStringLiteral("Syncing Catalog... ")) &&
+                     midwayText.endsWith(QLatin1Char('%')),
+                 qPrintable(midwayText));
         const QString shots = qEnvironmentVariable("VELMO_SHOTS");
         if (!shots.isEmpty())
             QVERIFY(client.window()->grab().save(shots + QStringLiteral("/header-sync-bar.png")));

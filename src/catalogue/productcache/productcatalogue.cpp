@@ -24,6 +24,17 @@ ProductSyncService *sharedProductSync() {
     core::AuthService *auth = app.auth;
     if (auth)
         shared->setTenantProvider([auth] { return auth->getTenantId(); });
+    // The cache's writer thread must be stopped while the application still runs: left to the
+    // application object's own teardown, the wait for that thread never ends and the program
+    // hangs on exit.
+    QPointer<ProductService> productsGuard = products;
+    QPointer<ProductCacheDb> cacheGuard = cache;
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     QCoreApplication::instance(), [productsGuard, cacheGuard] {
+                         delete shared.data();
+                         delete cacheGuard.data();
+                         delete productsGuard.data();
+                     });
     return shared;
 }
 
