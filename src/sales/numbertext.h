@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QString>
 
 #include <cmath>
@@ -19,6 +21,12 @@ inline QString plainNumber(double value) {
 // Two decimals, as money is shown in messages ("40.00").
 inline QString twoDecimals(double value) {
     return QString::number(std::isfinite(value) ? value : 0.0, 'f', 2);
+}
+
+// Money as the screens show it: the rupee sign and two decimals, rounded as money is everywhere
+// ("₹40.00").
+inline QString rupees(double value) {
+    return QStringLiteral("₹") + twoDecimals(core::r2(value));
 }
 
 } // namespace velmo::sales

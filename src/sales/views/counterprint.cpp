@@ -1,5 +1,6 @@
 #include "sales/views/counterprint.h"
 
+#include "core/appservices.h"
 #include "core/clock.h"
 #include "core/session/authservice.h"
 #include "printing/posprintservice.h"
@@ -12,6 +13,16 @@
 #include <QWidget>
 
 namespace velmo::sales {
+
+CounterPrintContext appPrintContext() {
+    const core::AppServices &app = core::services();
+    CounterPrintContext context;
+    context.auth = app.auth;
+    context.storage = app.storage;
+    context.clock = app.clock;
+    context.imageUrl = app.environment.imageUrl;
+    return context;
+}
 
 void printSavedBill(QWidget *parent, const CounterPrintContext &context, const PosPrintRequest &request,
                     std::function<void()> done) {

@@ -25,6 +25,9 @@ struct CounterPrintContext {
     QJsonObject business; // the counter's business (PosController::business())
 };
 
+// The application's services as the printing needs them (no business: the stored records give it).
+CounterPrintContext appPrintContext();
+
 // Prints a saved bill from the billing screen: the invoice print host opens over `parent` in the
 // counter's configured format, prints by itself (the cashier asked for it, or used express
 // checkout) and `done` runs once it has closed, whatever the print dialog answered.

@@ -17,10 +17,6 @@
 
 namespace velmo::sales {
 
-QString rupees(double amount) {
-    return QStringLiteral("₹") + twoDecimals(amount);
-}
-
 namespace {
 
 // Restyling a widget is costly under a style sheet: only when its role really changes.

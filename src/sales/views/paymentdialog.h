@@ -105,6 +105,4 @@ private:
     bool m_updating = false;
 };
 
-QString rupees(double amount);
-
 } // namespace velmo::sales

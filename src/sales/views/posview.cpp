@@ -226,12 +226,7 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
             printHook()(this, request, next);
             return;
         }
-        core::AppServices &app = core::services();
-        CounterPrintContext context;
-        context.auth = app.auth;
-        context.storage = app.storage;
-        context.clock = app.clock;
-        context.imageUrl = app.environment.imageUrl;
+        CounterPrintContext context = appPrintContext();
         context.business = m_controller->business();
         printSavedBill(this, context, request, next);
     });

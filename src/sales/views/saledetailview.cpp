@@ -1,17 +1,15 @@
 #include "sales/views/saledetailview.h"
 
+#include "sales/views/counterprint.h"
+
 #include "core/api/apiclient.h"
 #include "core/appservices.h"
-#include "core/clock.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/confirmdialogs.h"
 #include "core/widgets/views/emaildialog.h"
 #include "core/widgets/views/modalalert.h"
-#include "printing/posprintservice.h"
-#include "printing/savedsaleprint.h"
-#include "printing/views/printhost.h"
 #include "sales/salesdocs.h"
 #include "sales/salesdocservices.h"
 #include "sales/views/adminpindialog.h"
@@ -24,7 +22,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
@@ -53,21 +50,9 @@ QString statusText(const QString &status) {
 } // namespace
 
 void reprintSavedSale(QWidget *parent, const QJsonObject &sale) {
-    core::AppServices &app = core::services();
-    printing::SaleScreenState screen;
-    if (app.auth)
-        screen.userName = app.auth->getUser().value(QStringLiteral("name")).toString();
-    const QDateTime now = app.clock ? app.clock->now() : QDateTime::currentDateTime();
-    const printing::PrintInput input = printing::printInputFromSavedSale(sale, screen, app.storage, now);
-    // The host keeps a pointer to the service, so the service lives exactly as long as the host.
-    auto *service = new printing::PosPrintService(app.auth, app.environment.imageUrl, app.clock);
-    auto *host = new printing::PrintHost(service, parent);
-    QObject::connect(host, &QObject::destroyed, [service] { delete service; });
-    QObject::connect(host, &printing::PrintHost::closed, host, &QObject::deleteLater);
-    host->setFormat(service->getPrintConfig().format);
-    host->setPrintData(service->preparePrintData(input));
-    host->setAutoPrint(true);
-    host->setOpen(true);
+    PosPrintRequest request;
+    request.sale = sale;
+    printSavedBill(parent, appPrintContext(), request, {});
 }
 
 SaleDetailView::SaleDetailView(qint64 id, SalesService *sales, AdminPinService *pins, QWidget *parent)
@@ -77,16 +62,8 @@ SaleDetailView::SaleDetailView(qint64 id, SalesService *sales, AdminPinService *
     , m_pins(pins)
     , m_alert(new widgets::ModalAlert(this)) {
     setObjectName(QStringLiteral("app-view-sales-history"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
-    auto *layout = new QVBoxLayout(page);
-    layout->setSpacing(core::theme::SpaceMd);
+    QVBoxLayout *layout = docs::scrollingPage(this);
+    QWidget *page = layout->parentWidget();
 
     // Header: title, the bill's number and state, and the actions.
     auto *header = new QHBoxLayout;

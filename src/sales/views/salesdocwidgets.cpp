@@ -8,14 +8,25 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmo::sales::docs {
 
 using core::t;
 
-QString rupees(double value) {
-    return QStringLiteral("₹") + QString::number(core::r2(value), 'f', 2);
+QVBoxLayout *scrollingPage(QWidget *view) {
+    auto *outer = new QVBoxLayout(view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(view);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *page = new QWidget(scroll);
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+    auto *layout = new QVBoxLayout(page);
+    layout->setSpacing(core::theme::SpaceMd);
+    return layout;
 }
 
 QString quantityText(double value) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/numbertext.h"
+
 #include <QFrame>
 #include <QJsonObject>
 #include <QString>
@@ -15,8 +17,10 @@ struct ApiResult;
 // Small pieces the sales-area screens share: money text, cards of label/value pairs, stat cards.
 namespace velmo::sales::docs {
 
-// "₹1,234.50"-style text with two decimals (Indian grouping is left to the locale).
-QString rupees(double value);
+using velmo::sales::rupees;
+// The body of a view that scrolls as one page; returns the page's column (its parent widget is the
+// page).
+QVBoxLayout *scrollingPage(QWidget *view);
 // A figure with up to two decimals and no trailing zeros (quantities).
 QString quantityText(double value);
 // The failure text of a call: the server's words, else the transport's, else the status text, else

@@ -19,7 +19,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -132,16 +131,8 @@ SalesReturnDetailView::SalesReturnDetailView(qint64 id, SalesReturnService *serv
     , m_service(service)
     , m_alert(new ModalAlert(this)) {
     setObjectName(QStringLiteral("app-view-sales-return"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
-    auto *layout = new QVBoxLayout(page);
-    layout->setSpacing(core::theme::SpaceMd);
+    QVBoxLayout *layout = docs::scrollingPage(this);
+    QWidget *page = layout->parentWidget();
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QTableWidget>
@@ -71,16 +70,8 @@ SalesReturnView::SalesReturnView(const Options &options, SalesService *sales, Sa
     m_form.returnDate = options.today.isValid() ? options.today : QDate::currentDate();
     const bool viewOnly = options.mode == Mode::View;
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *page = new QWidget(scroll);
-    scroll->setWidget(page);
-    outer->addWidget(scroll);
-    auto *layout = new QVBoxLayout(page);
-    layout->setSpacing(core::theme::SpaceMd);
+    QVBoxLayout *layout = docs::scrollingPage(this);
+    QWidget *page = layout->parentWidget();
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
