@@ -242,7 +242,8 @@ private Q_SLOTS:
         std::optional<CsvParseResult> got;
         CsvService::parseCsvFile(path, &owner, [&got](const CsvParseResult &r) { got = r; });
         QVERIFY(!got); // the answer comes later, through the event loop
-        QTRY_VERIFY(got.has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(got.has_value(),
+                                 60000); // 50,000 rows under the sanitizers on a busy machine
         QVERIFY(got->ok);
         QCOMPARE(got->records.size(), 50000);
         QCOMPARE(got->records.last().value(QLatin1String("qty")).toString(), QStringLiteral("1,0"));
