@@ -35,13 +35,13 @@ core::ApiRequest *ProductService::getSummary(QObject *owner) {
 
 core::ApiRequest *ProductService::searchProducts(const QString &name, QObject *owner) {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("name"), name);
+    core::addQueryValue(query, QStringLiteral("name"), name);
     return m_client->get(path(), query, owner);
 }
 
 core::ApiRequest *ProductService::searchByName(const QString &term, QObject *owner) {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("term"), term);
+    core::addQueryValue(query, QStringLiteral("term"), term);
     return m_client->get(path(QStringLiteral("search/name")), query, owner);
 }
 

@@ -18,7 +18,7 @@ core::ListQuery listQuery(int page, int perPage, const QString &search, const QV
 
 QUrlQuery nameQuery(const QString &name) {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("name"), name);
+    core::addQueryValue(query, QStringLiteral("name"), name);
     return query;
 }
 
@@ -54,7 +54,7 @@ core::ApiRequest *SalesService::getSalesStats(const QVariantMap &filters, QObjec
     QUrlQuery query;
     for (auto it = filters.begin(); it != filters.end(); ++it) {
         if (!core::isEmptyQueryValue(it.value()))
-            query.addQueryItem(QStringLiteral("filters[") + it.key() + u']', it.value().toString());
+            core::addQueryValue(query, QStringLiteral("filters[") + it.key() + u']', it.value().toString());
     }
     return m_client->get(path(QStringLiteral("stats")), query, owner);
 }

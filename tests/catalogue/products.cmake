@@ -10,3 +10,4 @@ velmo_add_test(catalogue_product_import SOURCES tst_productimport.cpp LINKS velm
 velmo_add_test(catalogue_product_import_view SOURCES tst_productimportview.cpp LINKS velmo_catalogue_views velmo_demoserver)
 target_compile_definitions(test_catalogue_product_import_view PRIVATE VELMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 velmo_add_test(catalogue_product_sync_bar SOURCES tst_productsyncbar.cpp LINKS velmo_catalogue_views velmo_shell_views velmo_demoserver)
+velmo_add_test(catalogue_tenant_isolation SOURCES tst_tenantisolation.cpp LINKS velmo_catalogue)

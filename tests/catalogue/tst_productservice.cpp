@@ -94,6 +94,22 @@ private Q_SLOTS:
             return s.searchByName(QStringLiteral("para&x=1"), o);
         }) << QByteArray("GET") << "/api/products/search/name"
                                       << "term=para%26x%3D1" << none;
+        QTest::newRow("search and filters exactly as typed")
+            << Call([](ProductService &s, QObject *o) {
+                   return s.paginateProducts(1, 10, QStringLiteral("10%DEXTROSE"),
+                                             {{QStringLiteral("manufacturer"), QStringLiteral("50%BAXTER")}},
+                                             o);
+               })
+            << QByteArray("GET") << "/api/products"
+            << "page=1&per_page=10&search=10%25DEXTROSE&filters[manufacturer]=50%25BAXTER" << none;
+        QTest::newRow("name search exactly as typed") << Call([](ProductService &s, QObject *o) {
+            return s.searchByName(QStringLiteral("10%DEXTROSE"), o);
+        }) << QByteArray("GET") << "/api/products/search/name"
+                                                      << "term=10%25DEXTROSE" << none;
+        QTest::newRow("searchProducts exactly as typed")
+            << Call([](ProductService &s, QObject *o) { return s.searchProducts(QStringLiteral("5%DA"), o); })
+            << QByteArray("GET") << "/api/products"
+            << "name=5%25DA" << none;
         QTest::newRow("getHistory") << Call([](ProductService &s, QObject *o) {
             return s.getHistory(12, 1, 10, o);
         }) << QByteArray("GET") << "/api/products/12/history"

@@ -1,5 +1,7 @@
-// Proves what the API client sends and how it maps answers: headers, 401 handling, failure texts,
-// the list-query convention, update by POST, and the response cache for counter data.
+// Proves what the API client sends and how it maps answers: headers, 401 handling (only the
+// session that asked is ended), the address check, failure texts, the list-query convention
+// (values exactly as typed), update by POST, the response cache for counter data (one session's
+// answers never answer another's) and the local-first logout.
 
 #include "core/api/apiclient.h"
 #include "core/api/basecrudservice.h"
@@ -20,12 +22,10 @@ using namespace velmo::core;
 using velmo::test::MockClock;
 using velmo::test::RecordingHttpServer;
 
-class TestApiClient : public QObject
-{
+class TestApiClient : public QObject {
     Q_OBJECT
 
-    struct Fixture
-    {
+    struct Fixture {
         QTemporaryDir dir;
         RecordingHttpServer server;
         QNetworkAccessManager network;
@@ -37,19 +37,27 @@ class TestApiClient : public QObject
         std::unique_ptr<AuthService> auth;
         QList<std::function<void()>> pendingWaits;
 
-        Fixture()
-        {
+        Fixture() {
             server.listen();
             cache = std::make_unique<ResponseCache>(&clock, dir.path());
             api = std::make_unique<ApiClient>(server.apiUrl(), &network);
             api->setResponseCache(cache.get());
             // The network wait ends only when the test says so.
-            api->setWaitStarter([this](QObject *, std::function<void()> elapsed) { pendingWaits << elapsed; });
+            api->setWaitStarter(
+                [this](QObject *, std::function<void()> elapsed) { pendingWaits << elapsed; });
             auth = std::make_unique<AuthService>(api.get(), &storage, &secrets);
         }
 
-        ApiResult wait(ApiRequest *request)
-        {
+        // Signs a user in as the login call would leave the session.
+        void signIn(const QString &token, qint64 user, qint64 tenant, qint64 company, qint64 branch) {
+            auth->setToken(token);
+            auth->setUser(QJsonObject{{QStringLiteral("id"), user}, {QStringLiteral("tenant_id"), tenant}});
+            auth->setTenantId(tenant);
+            auth->setCompanyId(company);
+            auth->setBranchId(branch);
+        }
+
+        ApiResult wait(ApiRequest *request) {
             QSignalSpy spy(request, &ApiRequest::finished);
             if (!spy.wait(5000))
                 return {};
@@ -60,8 +68,7 @@ class TestApiClient : public QObject
 private Q_SLOTS:
     void initTestCase() { qRegisterMetaType<ApiResult>(); }
 
-    void headersFollowTheSession_data()
-    {
+    void headersFollowTheSession_data() {
         QTest::addColumn<QString>("token");
         QTest::addColumn<qint64>("company");
         QTest::addColumn<qint64>("counter");
@@ -69,12 +76,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("expectCompany");
         QTest::addColumn<bool>("expectCounter");
         QTest::newRow("signed in, full context") << "tok-1" << qint64(4) << qint64(9) << true << true << true;
-        QTest::newRow("company 0 sends no company header") << "tok-1" << qint64(0) << qint64(9) << true << false << true;
-        QTest::newRow("no token, no headers at all") << "" << qint64(4) << qint64(9) << false << false << false;
+        QTest::newRow("company 0 sends no company header")
+            << "tok-1" << qint64(0) << qint64(9) << true << false << true;
+        QTest::newRow("no token, no headers at all")
+            << "" << qint64(4) << qint64(9) << false << false << false;
     }
 
-    void headersFollowTheSession()
-    {
+    void headersFollowTheSession() {
         QFETCH(QString, token);
         QFETCH(qint64, company);
         QFETCH(qint64, counter);
@@ -102,15 +110,16 @@ private Q_SLOTS:
         QVERIFY(!request.hasHeader("X-Branch-ID"));
     }
 
-    void unauthorizedOrdinaryCallLogsOut()
-    {
+    void unauthorizedOrdinaryCallLogsOut() {
         Fixture f;
         f.auth->setToken(QStringLiteral("expired"));
         f.auth->setUser(QJsonObject{{QStringLiteral("id"), 3}});
         f.auth->setCompanyId(4);
         f.auth->setCounterId(9);
-        f.server.on("GET", QStringLiteral("/customers"), RecordingHttpServer::envelope({}, QStringLiteral("Unauthenticated."), 401));
-        f.server.on("POST", QStringLiteral("/auth/logout"), RecordingHttpServer::envelope({}, QStringLiteral("Unauthenticated."), 401));
+        f.server.on("GET", QStringLiteral("/customers"),
+                    RecordingHttpServer::envelope({}, QStringLiteral("Unauthenticated."), 401));
+        f.server.on("POST", QStringLiteral("/auth/logout"),
+                    RecordingHttpServer::envelope({}, QStringLiteral("Unauthenticated."), 401));
         QSignalSpy loginRequired(f.auth.get(), &AuthService::loginRequired);
         const ApiResult result = f.wait(f.api->get(QStringLiteral("/customers"), QUrlQuery(), this));
         QCOMPARE(result.status, 401);
@@ -123,15 +132,17 @@ private Q_SLOTS:
         QCOMPARE(f.auth->getCounterId(), 9);
     }
 
-    void unauthorizedLoginPostsNothingElse()
-    {
+    void unauthorizedLoginPostsNothingElse() {
         Fixture f;
         f.server.on("POST", QStringLiteral("/auth/login"),
-                    RecordingHttpServer::json(401, {{QStringLiteral("success"), false},
-                                                    {QStringLiteral("message"), QStringLiteral("Invalid credentials")}}));
+                    RecordingHttpServer::json(
+                        401, {{QStringLiteral("success"), false},
+                              {QStringLiteral("message"), QStringLiteral("Invalid credentials")}}));
         QSignalSpy loginRequired(f.auth.get(), &AuthService::loginRequired);
-        const ApiResult result = f.wait(f.auth->login(
-            {{QStringLiteral("login_value"), QStringLiteral("owner")}, {QStringLiteral("password"), QStringLiteral("x")}}, this));
+        const ApiResult result =
+            f.wait(f.auth->login({{QStringLiteral("login_value"), QStringLiteral("owner")},
+                                  {QStringLiteral("password"), QStringLiteral("x")}},
+                                 this));
         QCOMPARE(result.status, 401);
         QCOMPARE(result.message, QStringLiteral("Invalid credentials"));
         QCOMPARE(loginRequired.count(), 1);
@@ -140,25 +151,27 @@ private Q_SLOTS:
         QVERIFY(!f.auth->isAuthenticated());
     }
 
-    void failureTextFollowsTheBody_data()
-    {
+    void failureTextFollowsTheBody_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("errors map") << 422
-                                    << QByteArray(R"({"message":"Invalid","errors":{"customer_name":["is required","too short"]}})")
-                                    << "customer name: is required, too short";
-        QTest::newRow("error text") << 400 << QByteArray(R"({"error":"Batch locked","message":"m"})") << "Batch locked";
-        QTest::newRow("error list") << 400 << QByteArray(R"({"error":["First","Second"]})") << "First. Second";
+        QTest::newRow("errors map")
+            << 422
+            << QByteArray(R"({"message":"Invalid","errors":{"customer_name":["is required","too short"]}})")
+            << "customer name: is required, too short";
+        QTest::newRow("error text") << 400 << QByteArray(R"({"error":"Batch locked","message":"m"})")
+                                    << "Batch locked";
+        QTest::newRow("error list") << 400 << QByteArray(R"({"error":["First","Second"]})")
+                                    << "First. Second";
         QTest::newRow("error map") << 400 << QByteArray(R"({"error":{"a":"One","b":["Two"]}})") << "One. Two";
-        QTest::newRow("message") << 500 << QByteArray(R"({"success":false,"message":"Server busy"})") << "Server busy";
+        QTest::newRow("message") << 500 << QByteArray(R"({"success":false,"message":"Server busy"})")
+                                 << "Server busy";
         QTest::newRow("status text") << 503 << QByteArray("{}") << "Error";
         QTest::newRow("not json") << 200 << QByteArray("<html>proxy</html>")
                                   << "The server sent an answer that could not be read.";
     }
 
-    void failureTextFollowsTheBody()
-    {
+    void failureTextFollowsTheBody() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, expected);
@@ -172,8 +185,7 @@ private Q_SLOTS:
         QCOMPARE(result.failureText(), expected);
     }
 
-    void transportFailureAndDefaultText()
-    {
+    void transportFailureAndDefaultText() {
         QNetworkAccessManager network;
         ApiClient api(QStringLiteral("http://127.0.0.1:1/api"), &network);
         QSignalSpy spy(api.get(QStringLiteral("/x"), QUrlQuery(), this), &ApiRequest::finished);
@@ -182,11 +194,20 @@ private Q_SLOTS:
         QCOMPARE(result.status, 0);
         QVERIFY(!result.failureText().isEmpty());
         QVERIFY(result.failureText() != ApiResult::defaultFailureText());
-        QCOMPARE(ApiResult{}.failureText(), QStringLiteral("An unexpected error occurred. Please try again."));
+        QCOMPARE(ApiResult{}.failureText(),
+                 QStringLiteral("An unexpected error occurred. Please try again."));
     }
 
-    void listQueryDropsEmptyFilters()
-    {
+    void listQueryDropsEmptyFilters_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("plus and a trailing percent") << "A+B 10%";
+        QTest::newRow("percent before hex letters") << "10%DEXTROSE";
+        QTest::newRow("an escape-looking text") << "50%25 off";
+        QTest::newRow("delimiters") << "a&b=c#d";
+    }
+
+    void listQueryDropsEmptyFilters() {
+        QFETCH(QString, typed);
         Fixture f;
         BaseCrudService service(f.api.get(), QStringLiteral("products"));
         ListQuery query;
@@ -195,7 +216,9 @@ private Q_SLOTS:
         query.filters.insert(QStringLiteral("status"), QStringLiteral("active"));
         query.filters.insert(QStringLiteral("category_id"), QString());
         query.filters.insert(QStringLiteral("brand"), QVariant());
-        query.search = QStringLiteral("A+B 10%");
+        query.filters.insert(QStringLiteral("product_name"), typed);
+        query.extra.insert(QStringLiteral("name"), typed);
+        query.search = typed;
         f.wait(service.getAll(query, this));
         const auto &request = f.server.requests().first();
         QCOMPARE(request.query.queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
@@ -203,27 +226,30 @@ private Q_SLOTS:
         QCOMPARE(request.query.queryItemValue(QStringLiteral("filters[status]")), QStringLiteral("active"));
         QVERIFY(!request.query.hasQueryItem(QStringLiteral("filters[category_id]")));
         QVERIFY(!request.query.hasQueryItem(QStringLiteral("filters[brand]")));
-        // "+" and "%" arrive as typed, not as a space or a broken escape.
-        QCOMPARE(request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded), QStringLiteral("A+B 10%"));
+        // Search, filters and plain parameters arrive as typed: no "+" read as a space, no "%DE"
+        // read as an escape.
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("search"), QUrl::FullyDecoded), typed);
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("filters[product_name]"), QUrl::FullyDecoded),
+                 typed);
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded), typed);
     }
 
-    void updateIsPostToId()
-    {
+    void updateIsPostToId() {
         Fixture f;
         BaseCrudService service(f.api.get(), QStringLiteral("categories"));
         f.wait(service.update(12, {{QStringLiteral("name"), QStringLiteral("Syrups")}}, this));
         f.wait(service.remove(12, this));
         QCOMPARE(f.server.requests().at(0).method, QByteArray("POST"));
         QCOMPARE(f.server.requests().at(0).path, QStringLiteral("/api/categories/12"));
-        QCOMPARE(f.server.requests().at(0).json().value(QStringLiteral("name")).toString(), QStringLiteral("Syrups"));
+        QCOMPARE(f.server.requests().at(0).json().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Syrups"));
         QCOMPARE(f.server.requests().at(1).method, QByteArray("DELETE"));
         // An id is never a path.
         f.wait(service.getById(QStringLiteral("../users"), this));
         QCOMPARE(f.server.requests().at(2).path, QStringLiteral("/api/categories/..%2Fusers"));
     }
 
-    void cacheAnswersAfterSilenceWithinTwoHours_data()
-    {
+    void cacheAnswersAfterSilenceWithinTwoHours_data() {
         QTest::addColumn<qint64>("ageMinutes");
         QTest::addColumn<bool>("fromCache");
         QTest::newRow("one hour old") << qint64(60) << true;
@@ -231,15 +257,16 @@ private Q_SLOTS:
         QTest::newRow("over two hours") << qint64(121) << false;
     }
 
-    void cacheAnswersAfterSilenceWithinTwoHours()
-    {
+    void cacheAnswersAfterSilenceWithinTwoHours() {
         QFETCH(qint64, ageMinutes);
         QFETCH(bool, fromCache);
         Fixture f;
+        f.signIn(QStringLiteral("tok-A"), 1, 1, 4, 5);
         const QString path = QStringLiteral("/stock-batches");
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("search"), QStringLiteral("para"));
-        f.server.on("GET", path, RecordingHttpServer::envelope(QJsonArray{QJsonObject{{QStringLiteral("id"), 7}}}));
+        f.server.on("GET", path,
+                    RecordingHttpServer::envelope(QJsonArray{QJsonObject{{QStringLiteral("id"), 7}}}));
         const ApiResult first = f.wait(f.api->get(path, query, this));
         QVERIFY(first.ok && !first.fromCache);
 
@@ -252,7 +279,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.pendingWaits.size(), 2);
         QTest::qWait(20);
         QCOMPARE(spy.count(), 0); // still waiting for the network
-        f.pendingWaits.last()(); // three seconds of silence
+        f.pendingWaits.last()();  // three seconds of silence
         if (fromCache) {
             QCOMPARE(spy.count(), 1);
             const ApiResult cached = spy.first().first().value<ApiResult>();
@@ -264,8 +291,193 @@ private Q_SLOTS:
         f.server.dropHanging();
     }
 
-    void cacheServesOnlyCounterData()
-    {
+    void addressOutsideTheServerNeverGetsTheToken_data() {
+        QTest::addColumn<QString>("apiUrl");  // OWN: the test server's /api, PORTPREFIX: see below
+        QTest::addColumn<QString>("address"); // OWN and OUT stand for the two servers' roots
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("below apiUrl") << "OWN/api"
+                                      << "OWN/api/customers" << true;
+        QTest::newRow("relative path climbing out") << "OWN/api"
+                                                    << "OWN/api/../admin/users" << false;
+        QTest::newRow("path sharing only a prefix") << "OWN/api"
+                                                    << "OWN/apix/users" << false;
+        QTest::newRow("another server") << "OWN/api"
+                                        << "OUT/api/customers" << false;
+        QTest::newRow("another scheme") << "OWN/api"
+                                        << "https-OWN/api/customers" << false;
+        // apiUrl "http://127.0.0.1:4123" is a string prefix of "http://127.0.0.1:41234/...".
+        QTest::newRow("port sharing a prefix") << "PORTPREFIX"
+                                               << "OUT/api/customers" << false;
+        QTest::newRow("user info before the host") << "OWN/api"
+                                                   << "http://127.0.0.1@OUTHOST/api/customers" << false;
+    }
+
+    void addressOutsideTheServerNeverGetsTheToken() {
+        QFETCH(QString, apiUrl);
+        QFETCH(QString, address);
+        QFETCH(bool, sent);
+        Fixture f;
+        f.server.on("GET", QStringLiteral("/customers"), RecordingHttpServer::envelope(QJsonArray{}));
+        RecordingHttpServer outside;
+        QVERIFY(outside.listen());
+        const QString own = QStringLiteral("http://127.0.0.1:%1").arg(f.server.port());
+        const QString out = QStringLiteral("http://127.0.0.1:%1").arg(outside.port());
+        const QString portPrefix = out.chopped(1);
+        apiUrl.replace(QStringLiteral("PORTPREFIX"), portPrefix).replace(QStringLiteral("OWN"), own);
+        address
+            .replace(QStringLiteral("https-OWN"), QStringLiteral("https://127.0.0.1:%1").arg(f.server.port()))
+            .replace(QStringLiteral("OUTHOST"), QStringLiteral("127.0.0.1:%1").arg(outside.port()))
+            .replace(QStringLiteral("OWN"), own)
+            .replace(QStringLiteral("OUT"), out);
+        ApiClient api(apiUrl, &f.network);
+        api.setCredentialsProvider(
+            [] { return RequestCredentials{QStringLiteral("secret-token"), 1, 2, 3, 4, 5}; });
+        const ApiResult result = f.wait(api.get(address, QUrlQuery(), this));
+        QCOMPARE(outside.requests().size(), 0);
+        if (sent) {
+            QVERIFY(result.ok);
+            QCOMPARE(f.server.requests().size(), 1);
+            QCOMPARE(f.server.requests().first().header("Authorization"), QByteArray("Bearer secret-token"));
+        } else {
+            QVERIFY(!result.ok);
+            QCOMPARE(result.status, 0);
+            QCOMPARE(f.server.requests().size(), 0);
+            QVERIFY(!result.failureText().isEmpty());
+        }
+    }
+
+    void lateUnauthorizedLeavesTheNextUserSignedIn_data() {
+        QTest::addColumn<QString>("firstToken"); // empty: the call went out signed out
+        QTest::newRow("call of the previous user") << "tok-A";
+        QTest::newRow("call sent without a token") << "";
+    }
+
+    void lateUnauthorizedLeavesTheNextUserSignedIn() {
+        QFETCH(QString, firstToken);
+        Fixture f;
+        if (!firstToken.isEmpty())
+            f.signIn(firstToken, 1, 1, 4, 5);
+        RecordingHttpServer::Response late =
+            RecordingHttpServer::envelope({}, QStringLiteral("Unauthenticated."), 401);
+        late.hang = true;
+        f.server.on("GET", QStringLiteral("/customers"), late);
+        f.server.on("POST", QStringLiteral("/auth/logout"), RecordingHttpServer::envelope({}));
+        QSignalSpy answered(f.api->get(QStringLiteral("/customers"), QUrlQuery(), this),
+                            &ApiRequest::finished);
+        QTRY_COMPARE(f.server.requestsTo(QStringLiteral("/customers")).size(), 1);
+        if (!firstToken.isEmpty())
+            f.auth->logout();
+        f.signIn(QStringLiteral("tok-B"), 2, 2, 6, 7);
+        QSignalSpy loginRequired(f.auth.get(), &AuthService::loginRequired);
+        f.server.releaseHanging();
+        QVERIFY(answered.wait(5000));
+        QCOMPARE(answered.first().first().value<ApiResult>().status, 401);
+        QCOMPARE(loginRequired.count(), 0);
+        QCOMPARE(f.auth->getToken(), QStringLiteral("tok-B"));
+        for (const auto &request : f.server.requestsTo(QStringLiteral("/auth/logout")))
+            QVERIFY(request.header("Authorization") != "Bearer tok-B");
+    }
+
+    void logoutIsLocalFirst() {
+        Fixture f;
+        f.signIn(QStringLiteral("tok-A"), 1, 1, 4, 5);
+        f.cache->store(QStringLiteral("any"), 200, "{}");
+        RecordingHttpServer::Response silent =
+            RecordingHttpServer::envelope({}, QStringLiteral("Unauthenticated."), 401);
+        silent.hang = true;
+        f.server.on("POST", QStringLiteral("/auth/logout"), silent);
+        QSignalSpy loginRequired(f.auth.get(), &AuthService::loginRequired);
+        f.auth->logout();
+        // Before the server has said anything: signed out, shown the login view, nothing cached.
+        QVERIFY(!f.auth->isAuthenticated());
+        QCOMPARE(loginRequired.count(), 1);
+        QCOMPARE(f.cache->count(), 0);
+        QTRY_COMPARE(f.server.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
+        QCOMPARE(f.server.requestsTo(QStringLiteral("/auth/logout")).first().header("Authorization"),
+                 QByteArray("Bearer tok-A"));
+        // The next user signs in before the server's late 401 to that logout arrives.
+        f.signIn(QStringLiteral("tok-B"), 2, 2, 6, 7);
+        f.server.releaseHanging();
+        QTRY_COMPARE(f.server.requests().size(), 1);
+        QTest::qWait(50); // the answer is read and dropped
+        QCOMPARE(f.auth->getToken(), QStringLiteral("tok-B"));
+        QCOMPARE(loginRequired.count(), 1);
+    }
+
+    void cacheAnswersOnlyTheSessionThatStoredIt_data() {
+        QTest::addColumn<bool>("logOutBetween");
+        QTest::addColumn<qint64>("user");
+        QTest::addColumn<qint64>("tenant");
+        QTest::addColumn<qint64>("company");
+        QTest::addColumn<qint64>("branch");
+        QTest::addColumn<bool>("fromCache");
+        QTest::newRow("same session") << false << qint64(1) << qint64(1) << qint64(4) << qint64(5) << true;
+        QTest::newRow("another company of the same user")
+            << false << qint64(1) << qint64(1) << qint64(6) << qint64(5) << false;
+        QTest::newRow("another branch") << false << qint64(1) << qint64(1) << qint64(4) << qint64(8) << false;
+        QTest::newRow("another user of another tenant, same ids")
+            << false << qint64(2) << qint64(2) << qint64(4) << qint64(5) << false;
+        QTest::newRow("the same user after a logout")
+            << true << qint64(1) << qint64(1) << qint64(4) << qint64(5) << false;
+    }
+
+    void cacheAnswersOnlyTheSessionThatStoredIt() {
+        QFETCH(bool, logOutBetween);
+        QFETCH(qint64, user);
+        QFETCH(qint64, tenant);
+        QFETCH(qint64, company);
+        QFETCH(qint64, branch);
+        QFETCH(bool, fromCache);
+        Fixture f;
+        f.server.on("POST", QStringLiteral("/auth/logout"), RecordingHttpServer::envelope({}));
+        const QString path = QStringLiteral("/customers");
+        f.server.on("GET", path,
+                    RecordingHttpServer::envelope(
+                        QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("A's customer")}}}));
+        f.signIn(QStringLiteral("tok-A"), 1, 1, 4, 5);
+        QVERIFY(f.wait(f.api->get(path, QUrlQuery(), this)).ok);
+        QCOMPARE(f.cache->count(), 1);
+
+        if (logOutBetween)
+            f.auth->logout();
+        f.signIn(user == 1 ? QStringLiteral("tok-A") : QStringLiteral("tok-B"), user, tenant, company,
+                 branch);
+        RecordingHttpServer::Response silent;
+        silent.hang = true;
+        f.server.on("GET", path, silent);
+        ApiRequest *request = f.api->get(path, QUrlQuery(), this);
+        QSignalSpy spy(request, &ApiRequest::finished);
+        QTRY_COMPARE(f.server.requestsTo(path).size(), 2);
+        f.pendingWaits.last()(); // three seconds of silence
+        QCOMPARE(spy.count(), fromCache ? 1 : 0);
+        if (fromCache)
+            QVERIFY(spy.first().first().value<ApiResult>().fromCache);
+        // The answer that finally comes is the network's own.
+        f.server.releaseHanging();
+        if (!fromCache) {
+            QVERIFY(spy.wait(5000));
+            QVERIFY(!spy.first().first().value<ApiResult>().fromCache);
+        }
+    }
+
+    void answerArrivingAfterLogoutIsNotKept() {
+        Fixture f;
+        f.server.on("POST", QStringLiteral("/auth/logout"), RecordingHttpServer::envelope({}));
+        RecordingHttpServer::Response late =
+            RecordingHttpServer::envelope(QJsonArray{QJsonObject{{QStringLiteral("id"), 1}}});
+        late.hang = true;
+        f.server.on("GET", QStringLiteral("/stock-batches"), late);
+        f.signIn(QStringLiteral("tok-A"), 1, 1, 4, 5);
+        QSignalSpy answered(f.api->get(QStringLiteral("/stock-batches"), QUrlQuery(), this),
+                            &ApiRequest::finished);
+        QTRY_COMPARE(f.server.requestsTo(QStringLiteral("/stock-batches")).size(), 1);
+        f.auth->logout();
+        f.server.releaseHanging();
+        QVERIFY(answered.wait(5000));
+        QCOMPARE(f.cache->count(), 0);
+    }
+
+    void cacheServesOnlyCounterData() {
         QVERIFY(ResponseCache::matches(QStringLiteral("http://h/api/stock-batches?search=a")));
         QVERIFY(ResponseCache::matches(QStringLiteral("https://h/api/companies/4")));
         QVERIFY(ResponseCache::matches(QStringLiteral("https://h/api/discount-policies")));
@@ -273,8 +485,7 @@ private Q_SLOTS:
         QVERIFY(!ResponseCache::matches(QStringLiteral("https://h/api/pos/sales")));
     }
 
-    void cacheEvictsLeastRecentlyUsed()
-    {
+    void cacheEvictsLeastRecentlyUsed() {
         QTemporaryDir dir;
         MockClock clock;
         ResponseCache cache(&clock, dir.path());
@@ -293,8 +504,7 @@ private Q_SLOTS:
         QVERIFY(cache.lookup(QStringLiteral("u500")).has_value());
     }
 
-    void ownerGoneMeansNoCallback()
-    {
+    void ownerGoneMeansNoCallback() {
         Fixture f;
         RecordingHttpServer::Response slow;
         slow.hang = true;

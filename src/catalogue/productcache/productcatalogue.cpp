@@ -11,6 +11,11 @@
 
 namespace velmo::catalogue {
 
+void followSession(ProductSyncService *sync, core::AuthService *auth) {
+    sync->setTenantProvider([auth] { return auth->getTenantId(); });
+    QObject::connect(auth, &core::AuthService::sessionEnded, sync, &ProductSyncService::resetSync);
+}
+
 ProductSyncService *sharedProductSync() {
     static QPointer<ProductSyncService> shared;
     if (shared)
@@ -21,9 +26,8 @@ ProductSyncService *sharedProductSync() {
     auto *products = new ProductService(app.api, QCoreApplication::instance());
     auto *cache = new ProductCacheDb(QCoreApplication::instance());
     shared = new ProductSyncService(products, cache, app.storage, app.clock, QCoreApplication::instance());
-    core::AuthService *auth = app.auth;
-    if (auth)
-        shared->setTenantProvider([auth] { return auth->getTenantId(); });
+    if (app.auth)
+        followSession(shared, app.auth);
     // The cache's writer thread must be stopped while the application still runs: left to the
     // application object's own teardown, the wait for that thread never ends and the program
     // hangs on exit.

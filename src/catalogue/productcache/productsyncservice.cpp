@@ -132,9 +132,18 @@ void ProductSyncService::stop(const QString &reason) {
     Q_EMIT syncStopped(reason);
 }
 
+bool ProductSyncService::sessionChanged() const {
+    return m_tenant && m_tenant() != m_syncTenant;
+}
+
 void ProductSyncService::fetchPage(int page) {
     if (m_cancelRequested) {
         stop(QStringLiteral("cancelled"));
+        return;
+    }
+    // A page asked for now would carry another session's token and be stored under this one.
+    if (sessionChanged()) {
+        stop(QStringLiteral("the session changed"));
         return;
     }
     const quint64 generation = m_generation;
@@ -154,6 +163,10 @@ void ProductSyncService::onPage(quint64 generation, int page, const core::ApiRes
         return;
     if (m_cancelRequested) {
         stop(QStringLiteral("cancelled"));
+        return;
+    }
+    if (sessionChanged()) {
+        stop(QStringLiteral("the session changed"));
         return;
     }
     if (!result.ok) {

@@ -70,7 +70,8 @@ public:
     void syncCatalog();
     // Asks the running sync to stop before its next request (or when the pending answer arrives).
     void cancelSync();
-    // Not syncing, progress 0, no cancel request; a pending page answer is dropped.
+    // Not syncing, progress 0, no cancel request; a pending page answer is dropped. Also called
+    // when the session ends, so no page of the leaving user is stored under the next one.
     void resetSync();
 
     // A product page in the list envelope. With a filter or a blank term the server answers;
@@ -92,6 +93,8 @@ Q_SIGNALS:
 
 private:
     void applyTenant();
+    // The session's tenant is no longer the one the running sync started under.
+    bool sessionChanged() const;
     void fetchPage(int page);
     void onPage(quint64 generation, int page, const core::ApiResult &result);
     void onSaved(int ticket, bool ok, const QString &error);

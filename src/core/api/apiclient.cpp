@@ -14,17 +14,13 @@ Q_LOGGING_CATEGORY(lcNet, "velmo.net")
 namespace velmo::core {
 
 ApiRequest::ApiRequest(QObject *owner)
-    : QObject(owner)
-{
-}
+    : QObject(owner) {}
 
-ApiRequest::~ApiRequest()
-{
+ApiRequest::~ApiRequest() {
     abort();
 }
 
-void ApiRequest::abort()
-{
+void ApiRequest::abort() {
     if (m_reply) {
         QNetworkReply *reply = m_reply;
         m_reply = nullptr;
@@ -34,8 +30,7 @@ void ApiRequest::abort()
     }
 }
 
-void ApiRequest::deliver(const ApiResult &result)
-{
+void ApiRequest::deliver(const ApiResult &result) {
     if (m_finished)
         return;
     m_finished = true;
@@ -45,10 +40,11 @@ void ApiRequest::deliver(const ApiResult &result)
 ApiClient::ApiClient(const QString &apiUrl, QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
     , m_apiUrl(apiUrl)
-    , m_network(network)
-{
+    , m_network(network) {
     while (m_apiUrl.endsWith(QLatin1Char('/')))
         m_apiUrl.chop(1);
+    m_apiBase =
+        QUrl(m_apiUrl, QUrl::StrictMode).adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash);
     m_waitStarter = [](QObject *context, std::function<void()> elapsed) {
         QTimer::singleShot(CacheWaitMs, context, std::move(elapsed));
     };
@@ -56,58 +52,111 @@ ApiClient::ApiClient(const QString &apiUrl, QNetworkAccessManager *network, QObj
 
 ApiClient::~ApiClient() = default;
 
-QString ApiClient::urlFor(const QString &path) const
-{
-    if (path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"))) {
-        // Services may hold full addresses, but never of another server.
-        if (path.startsWith(m_apiUrl))
-            return path;
+QString ApiClient::urlFor(const QString &path) const {
+    QString full;
+    if (path.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+        path.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        full = path;
+    else if (path.isEmpty())
+        full = m_apiUrl;
+    else if (path.startsWith(QLatin1Char('/')))
+        full = m_apiUrl + path;
+    else
+        full = m_apiUrl + QLatin1Char('/') + path;
+    // Services may hold full addresses, but never of another server: the token and the context
+    // headers go only where apiUrl points.
+    if (!isUnderApi(QUrl(full, QUrl::StrictMode))) {
         qCWarning(lcNet) << "refused a request outside the configured server";
-        return m_apiUrl + QStringLiteral("/__refused__");
+        return {};
     }
-    if (path.isEmpty())
-        return m_apiUrl;
-    if (path.startsWith(QLatin1Char('/')))
-        return m_apiUrl + path;
-    return m_apiUrl + QLatin1Char('/') + path;
+    return full;
 }
 
-ApiRequest *ApiClient::get(const QString &path, const QUrlQuery &query, QObject *owner)
-{
+bool ApiClient::isUnderApi(const QUrl &url) const {
+    if (!url.isValid() || !m_apiBase.isValid() || url.isRelative())
+        return false;
+    if (url.scheme().compare(m_apiBase.scheme(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (url.host().compare(m_apiBase.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (!url.userInfo().isEmpty())
+        return false;
+    const QString scheme = m_apiBase.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https")  ? 443
+                            : scheme == QLatin1String("http") ? 80
+                                                              : -1;
+    if (url.port(defaultPort) != m_apiBase.port(defaultPort))
+        return false;
+    const QString base = m_apiBase.path(QUrl::FullyEncoded);
+    const QString target = url.adjusted(QUrl::NormalizePathSegments).path(QUrl::FullyEncoded);
+    // Segment by segment: "/api" covers "/api/x" but not "/apix" or "/api-admin".
+    if (base.isEmpty() || base == QLatin1String("/"))
+        return true;
+    return target == base || target.startsWith(base + QLatin1Char('/'));
+}
+
+void ApiClient::clearResponseCache() {
+    if (m_cache)
+        m_cache->clear();
+}
+
+RequestCredentials ApiClient::currentCredentials() const {
+    return m_credentials ? m_credentials() : RequestCredentials{};
+}
+
+QString ApiClient::cacheScope(const RequestCredentials &credentials) {
+    // Answers are kept per user and working context, so one business's stock or customers are
+    // never answered to another, even offline.
+    return QStringLiteral("u%1/t%2/c%3/b%4 ")
+        .arg(credentials.userId)
+        .arg(credentials.tenantId)
+        .arg(credentials.companyId)
+        .arg(credentials.branchId);
+}
+
+ApiRequest *ApiClient::get(const QString &path, const QUrlQuery &query, QObject *owner) {
     return send("GET", path, query, {}, {}, owner);
 }
 
-ApiRequest *ApiClient::post(const QString &path, const QJsonValue &body, QObject *owner)
-{
+ApiRequest *ApiClient::post(const QString &path, const QJsonValue &body, QObject *owner) {
     const QByteArray bytes = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                             : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
     return send("POST", path, {}, bytes, "application/json", owner);
 }
 
-ApiRequest *ApiClient::put(const QString &path, const QJsonValue &body, QObject *owner)
-{
+ApiRequest *ApiClient::put(const QString &path, const QJsonValue &body, QObject *owner) {
     const QByteArray bytes = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                             : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
     return send("PUT", path, {}, bytes, "application/json", owner);
 }
 
-ApiRequest *ApiClient::patch(const QString &path, const QJsonValue &body, QObject *owner)
-{
+ApiRequest *ApiClient::patch(const QString &path, const QJsonValue &body, QObject *owner) {
     const QByteArray bytes = body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                             : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
     return send("PATCH", path, {}, bytes, "application/json", owner);
 }
 
-ApiRequest *ApiClient::del(const QString &path, QObject *owner, const QUrlQuery &query)
-{
+ApiRequest *ApiClient::del(const QString &path, QObject *owner, const QUrlQuery &query) {
     return send("DELETE", path, query, {}, {}, owner);
 }
 
 ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const QUrlQuery &query,
-                            const QByteArray &body, const QByteArray &contentType, QObject *owner)
-{
+                            const QByteArray &body, const QByteArray &contentType, QObject *owner) {
     auto *request = new ApiRequest(owner ? owner : this);
-    QUrl url(urlFor(path));
+    request->m_method = method;
+    const QString address = urlFor(path);
+    if (address.isEmpty()) {
+        // Nothing is sent; the caller hears of it like of any failed call, on the event loop.
+        request->m_url = path;
+        QTimer::singleShot(0, request, [request] {
+            ApiResult refused;
+            refused.transportError = QStringLiteral("The address is outside the configured server.");
+            request->deliver(refused);
+            request->deleteLater();
+        });
+        return request;
+    }
+    QUrl url(address);
     if (!query.isEmpty()) {
         // Every key and value is percent-encoded by hand: QUrlQuery leaves "+" as it is, and the
         // server reads a bare "+" as a space ("A+B" syrup would be searched as "A B").
@@ -120,7 +169,6 @@ ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const
         url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
     }
     request->m_url = url.toString(QUrl::FullyEncoded);
-    request->m_method = method;
 
     QNetworkRequest networkRequest(url);
     networkRequest.setRawHeader("Accept", "application/json");
@@ -129,7 +177,8 @@ ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const
     if (m_transferTimeoutMs > 0)
         networkRequest.setTransferTimeout(m_transferTimeoutMs);
 
-    const RequestCredentials credentials = m_credentials ? m_credentials() : RequestCredentials{};
+    const RequestCredentials credentials = currentCredentials();
+    request->m_token = credentials.token;
     if (!credentials.token.isEmpty()) {
         networkRequest.setRawHeader("Authorization", "Bearer " + credentials.token.toUtf8());
         auto idHeader = [&](const char *name, qint64 id) {
@@ -144,15 +193,18 @@ ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const
 
     QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, method, body);
     request->m_reply = reply;
-    request->m_cacheable = m_cache && method == "GET" && ResponseCache::matches(request->m_url);
+    // Only a signed-in session's answers are kept, under that session's scope.
+    request->m_cacheable =
+        m_cache && method == "GET" && !credentials.token.isEmpty() && ResponseCache::matches(request->m_url);
+    request->m_cacheScope = cacheScope(credentials);
 
     connect(reply, &QNetworkReply::downloadProgress, request, &ApiRequest::progress);
     connect(reply, &QNetworkReply::finished, request, [this, request, reply] { finish(request, reply); });
 
     if (request->m_cacheable) {
-        const QString key = request->m_url;
+        const QString key = request->m_cacheScope + request->m_url;
         m_waitStarter(request, [this, request, key] {
-            if (request->m_finished || !m_cache)
+            if (request->m_finished || !m_cache || !sameSession(request))
                 return;
             if (auto entry = m_cache->lookup(key)) {
                 ApiResult cached = ApiResult::fromReply(entry->status, entry->body);
@@ -166,8 +218,12 @@ ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const
     return request;
 }
 
-void ApiClient::finish(ApiRequest *request, QNetworkReply *reply)
-{
+bool ApiClient::sameSession(const ApiRequest *request) const {
+    const RequestCredentials now = currentCredentials();
+    return now.token == request->m_token && cacheScope(now) == request->m_cacheScope;
+}
+
+void ApiClient::finish(ApiRequest *request, QNetworkReply *reply) {
     request->m_reply = nullptr;
     reply->deleteLater();
 
@@ -185,12 +241,15 @@ void ApiClient::finish(ApiRequest *request, QNetworkReply *reply)
     result.raw = bytes;
     result.contentDisposition = reply->rawHeader("Content-Disposition");
 
-    if (request->m_cacheable && m_cache) {
+    // The session that asked may have ended (logout, another user) while the answer travelled.
+    const bool current = sameSession(request);
+    if (request->m_cacheable && m_cache && current) {
+        const QString key = request->m_cacheScope + request->m_url;
         if (result.ok) {
-            m_cache->store(request->m_url, status, bytes);
+            m_cache->store(key, status, bytes);
         } else if (status == 0 && !request->m_finished) {
             // Network-first: when the network fails outright, a fresh cached answer stands in.
-            if (auto entry = m_cache->lookup(request->m_url)) {
+            if (auto entry = m_cache->lookup(key)) {
                 result = ApiResult::fromReply(entry->status, entry->body);
                 result.fromCache = true;
             }
@@ -198,13 +257,23 @@ void ApiClient::finish(ApiRequest *request, QNetworkReply *reply)
     }
 
     if (status == 401) {
-        const bool authCall =
-            request->m_url.contains(QLatin1String("/auth/logout")) || request->m_url.contains(QLatin1String("/auth/login"));
-        Q_EMIT unauthorized(request->m_url, authCall);
+        const QString callPath = QUrl(request->m_url).path();
+        const bool authCall = callPath.endsWith(QLatin1String("/auth/logout")) ||
+                              callPath.endsWith(QLatin1String("/auth/login"));
+        // Only the session that asked can be ended by the answer: a call without a token (public,
+        // or of nobody) ends nothing but a failed sign-in, and an earlier session's late answer
+        // never signs out the user who came after.
+        const bool sameToken = currentCredentials().token == request->m_token;
+        const bool endsSession = sameToken && (!request->m_token.isEmpty() || authCall);
+        if (endsSession)
+            Q_EMIT unauthorized(request->m_url, authCall);
+        else
+            qCInfo(lcNet) << "a 401 for an earlier session or a call without a token was left alone";
     }
 
     if (!result.ok && !result.fromCache)
-        qCInfo(lcNet).noquote() << request->m_method << QUrl(request->m_url).path() << "failed with status" << status;
+        qCInfo(lcNet).noquote() << request->m_method << QUrl(request->m_url).path() << "failed with status"
+                                << status;
 
     request->deliver(result);
     // A request is done once answered; its owner only bounds how long it may live.

@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <functional>
@@ -21,9 +22,9 @@ class ResponseCache;
 
 // What the client sends with every request; read from the session at the moment of sending, so
 // a change of company or counter applies to the next request.
-struct RequestCredentials
-{
+struct RequestCredentials {
     QString token;
+    qint64 userId = 0;
     qint64 tenantId = 0;
     qint64 companyId = 0;
     qint64 branchId = 0;
@@ -32,8 +33,7 @@ struct RequestCredentials
 
 // One server call. It belongs to whoever asked (its QObject parent): when the asker is destroyed
 // the call is aborted and its callback never runs.
-class ApiRequest : public QObject
-{
+class ApiRequest : public QObject {
     Q_OBJECT
 public:
     ~ApiRequest() override;
@@ -55,12 +55,15 @@ private:
     QPointer<QNetworkReply> m_reply;
     QString m_url;
     QByteArray m_method;
+    // The token this call carried and the session it answers for: an answer is only taken as the
+    // current session's (401, cache) when the session is still the one that asked.
+    QString m_token;
+    QString m_cacheScope;
     bool m_finished = false;
     bool m_cacheable = false;
 };
 
-class ApiClient : public QObject
-{
+class ApiClient : public QObject {
     Q_OBJECT
 public:
     using CredentialsProvider = std::function<RequestCredentials()>;
@@ -74,7 +77,14 @@ public:
     ~ApiClient() override;
 
     QString apiUrl() const { return m_apiUrl; }
+    // The full address for a path below apiUrl, or a full address; empty when the address lies
+    // outside the configured server (another scheme, host, port or a path beside apiUrl's).
     QString urlFor(const QString &path) const;
+    // Whether a full address lies under apiUrl: same scheme, host and port, and a path at or
+    // below apiUrl's path once "." and ".." are resolved.
+    bool isUnderApi(const QUrl &url) const;
+    // Drops every cached answer (at logout: the next user must never see them).
+    void clearResponseCache();
 
     void setCredentialsProvider(CredentialsProvider provider) { m_credentials = std::move(provider); }
     void setResponseCache(ResponseCache *cache) { m_cache = cache; }
@@ -84,8 +94,7 @@ public:
 
     // `path` is relative to apiUrl ("/pos/sales") or a full address on the same server.
     ApiRequest *get(const QString &path, const QUrlQuery &query, QObject *owner);
-    ApiRequest *get(const QString &path, const ListQuery &query, QObject *owner)
-    {
+    ApiRequest *get(const QString &path, const ListQuery &query, QObject *owner) {
         return get(path, query.toUrlQuery(), owner);
     }
     ApiRequest *post(const QString &path, const QJsonValue &body, QObject *owner);
@@ -93,18 +102,24 @@ public:
     ApiRequest *patch(const QString &path, const QJsonValue &body, QObject *owner);
     ApiRequest *del(const QString &path, QObject *owner, const QUrlQuery &query = {});
     // A raw body (file download or upload); the answer's bytes are in `ApiResult::body` only when JSON.
-    ApiRequest *send(const QByteArray &method, const QString &path, const QUrlQuery &query, const QByteArray &body,
-                     const QByteArray &contentType, QObject *owner);
+    ApiRequest *send(const QByteArray &method, const QString &path, const QUrlQuery &query,
+                     const QByteArray &body, const QByteArray &contentType, QObject *owner);
 
 Q_SIGNALS:
-    // A 401 arrived. `authCall` is true for the login and logout calls themselves, which must not
-    // trigger another logout.
+    // A 401 arrived for a call that carried the session's current token (or, for the login call,
+    // while nobody is signed in). `authCall` is true for the login and logout calls themselves,
+    // which must not trigger another logout. Late answers to calls of an earlier session and
+    // calls sent without a token while someone is signed in never come here.
     void unauthorized(const QString &url, bool authCall);
 
 private:
     void finish(ApiRequest *request, QNetworkReply *reply);
+    RequestCredentials currentCredentials() const;
+    bool sameSession(const ApiRequest *request) const;
+    static QString cacheScope(const RequestCredentials &credentials);
 
     QString m_apiUrl;
+    QUrl m_apiBase;
     QNetworkAccessManager *m_network;
     CredentialsProvider m_credentials;
     ResponseCache *m_cache = nullptr;
@@ -113,9 +128,8 @@ private:
 };
 
 // Binds a callback to the request's owner: `onFinished(request, owner, [](const ApiResult &r) {...})`.
-template<typename Owner, typename Fn>
-void onFinished(ApiRequest *request, Owner *owner, Fn &&fn)
-{
+template <typename Owner, typename Fn>
+void onFinished(ApiRequest *request, Owner *owner, Fn &&fn) {
     QObject::connect(request, &ApiRequest::finished, owner, std::forward<Fn>(fn));
 }
 

@@ -2,8 +2,7 @@
 
 namespace velmo::core {
 
-bool isEmptyQueryValue(const QVariant &value)
-{
+bool isEmptyQueryValue(const QVariant &value) {
     if (!value.isValid() || value.isNull())
         return true;
     if (value.typeId() == QMetaType::QString)
@@ -11,29 +10,35 @@ bool isEmptyQueryValue(const QVariant &value)
     return value.toString().isEmpty();
 }
 
-static QString queryText(const QVariant &value)
-{
+static QString literal(QString text) {
+    return text.replace(QLatin1Char('%'), QLatin1String("%25"));
+}
+
+void addQueryValue(QUrlQuery &query, const QString &key, const QString &value) {
+    query.addQueryItem(literal(key), literal(value));
+}
+
+static QString queryText(const QVariant &value) {
     if (value.typeId() == QMetaType::Bool)
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     return value.toString();
 }
 
-QUrlQuery ListQuery::toUrlQuery() const
-{
+QUrlQuery ListQuery::toUrlQuery() const {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("page"), QString::number(page < 1 ? 1 : page));
     query.addQueryItem(QStringLiteral("per_page"), QString::number(perPage));
     if (!search.isEmpty())
-        query.addQueryItem(QStringLiteral("search"), search);
+        addQueryValue(query, QStringLiteral("search"), search);
     for (auto it = filters.begin(); it != filters.end(); ++it) {
         if (isEmptyQueryValue(it.value()))
             continue;
-        query.addQueryItem(QStringLiteral("filters[") + it.key() + QLatin1Char(']'), queryText(it.value()));
+        addQueryValue(query, QStringLiteral("filters[") + it.key() + QLatin1Char(']'), queryText(it.value()));
     }
     for (auto it = extra.begin(); it != extra.end(); ++it) {
         if (isEmptyQueryValue(it.value()))
             continue;
-        query.addQueryItem(it.key(), queryText(it.value()));
+        addQueryValue(query, it.key(), queryText(it.value()));
     }
     return query;
 }

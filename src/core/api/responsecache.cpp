@@ -12,8 +12,7 @@ Q_LOGGING_CATEGORY(lcCache, "velmo.cache")
 
 namespace velmo::core {
 
-static const QVector<QRegularExpression> &patterns()
-{
+static const QVector<QRegularExpression> &patterns() {
     static const QVector<QRegularExpression> list{
         QRegularExpression(QStringLiteral("\\/api\\/stock-batches[^/]*")),
         QRegularExpression(QStringLiteral("\\/api\\/customers[^/]*")),
@@ -24,8 +23,7 @@ static const QVector<QRegularExpression> &patterns()
     return list;
 }
 
-bool ResponseCache::matches(const QString &url)
-{
+bool ResponseCache::matches(const QString &url) {
     for (const QRegularExpression &pattern : patterns()) {
         if (pattern.match(url).hasMatch())
             return true;
@@ -34,8 +32,7 @@ bool ResponseCache::matches(const QString &url)
 }
 
 ResponseCache::ResponseCache(const Clock *clock, const QString &directory)
-    : m_clock(clock)
-{
+    : m_clock(clock) {
     QString dir = directory;
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -45,8 +42,7 @@ ResponseCache::ResponseCache(const Clock *clock, const QString &directory)
     m_ok = open();
 }
 
-ResponseCache::~ResponseCache()
-{
+ResponseCache::~ResponseCache() {
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen())
@@ -55,8 +51,7 @@ ResponseCache::~ResponseCache()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
-bool ResponseCache::open()
-{
+bool ResponseCache::open() {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_fileName);
     if (!db.open()) {
@@ -66,8 +61,19 @@ bool ResponseCache::open()
     QSqlQuery query(db);
     query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS responses (url TEXT PRIMARY KEY, status INTEGER, "
-                                   "body BLOB, stored_at INTEGER, used_at INTEGER)")) ||
+    // Answers of version 1 were kept by address alone, shared by every user of the machine; they
+    // are dropped rather than ever answered to someone.
+    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next() &&
+        query.value(0).toInt() < SchemaVersion) {
+        if (!query.exec(QStringLiteral("DROP TABLE IF EXISTS responses")) ||
+            !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion))) {
+            qCWarning(lcCache) << "cannot drop the old response cache:" << query.lastError().text();
+            return false;
+        }
+    }
+    if (!query.exec(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS responses (url TEXT PRIMARY KEY, status INTEGER, "
+                           "body BLOB, stored_at INTEGER, used_at INTEGER)")) ||
         !query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS responses_used ON responses(used_at)"))) {
         qCWarning(lcCache) << "cannot prepare the response cache:" << query.lastError().text();
         return false;
@@ -75,8 +81,7 @@ bool ResponseCache::open()
     return true;
 }
 
-void ResponseCache::store(const QString &url, int status, const QByteArray &body)
-{
+void ResponseCache::store(const QString &url, int status, const QByteArray &body) {
     if (!m_ok)
         return;
     QSqlQuery query(QSqlDatabase::database(m_connection));
@@ -95,8 +100,7 @@ void ResponseCache::store(const QString &url, int status, const QByteArray &body
     evict();
 }
 
-std::optional<ResponseCache::Entry> ResponseCache::lookup(const QString &url)
-{
+std::optional<ResponseCache::Entry> ResponseCache::lookup(const QString &url) {
     if (!m_ok)
         return std::nullopt;
     QSqlDatabase db = QSqlDatabase::database(m_connection);
@@ -117,8 +121,7 @@ std::optional<ResponseCache::Entry> ResponseCache::lookup(const QString &url)
     return entry;
 }
 
-int ResponseCache::count() const
-{
+int ResponseCache::count() const {
     if (!m_ok)
         return 0;
     QSqlQuery query(QSqlDatabase::database(m_connection));
@@ -127,20 +130,19 @@ int ResponseCache::count() const
     return 0;
 }
 
-void ResponseCache::clear()
-{
+void ResponseCache::clear() {
     if (!m_ok)
         return;
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.exec(QStringLiteral("DELETE FROM responses"));
 }
 
-void ResponseCache::evict()
-{
+void ResponseCache::evict() {
     QSqlQuery query(QSqlDatabase::database(m_connection));
     // Ties on used_at (several answers within one millisecond) fall back to insertion order.
-    query.prepare(QStringLiteral("DELETE FROM responses WHERE rowid IN (SELECT rowid FROM responses ORDER BY "
-                                 "used_at ASC, rowid ASC LIMIT max(0, (SELECT COUNT(*) FROM responses) - ?))"));
+    query.prepare(
+        QStringLiteral("DELETE FROM responses WHERE rowid IN (SELECT rowid FROM responses ORDER BY "
+                       "used_at ASC, rowid ASC LIMIT max(0, (SELECT COUNT(*) FROM responses) - ?))"));
     query.addBindValue(MaxEntries);
     if (!query.exec())
         qCWarning(lcCache) << "cannot trim the response cache:" << query.lastError().text();

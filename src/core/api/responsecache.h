@@ -13,18 +13,18 @@ namespace velmo::core {
 
 // Counter data (stock batches, customers, doctors, discount policies, companies) is answered
 // network-first, with the last good answer kept beside it for when the network is slow or gone.
-// Entries live in an SQLite file "pos-api-cache" so that a restarted counter still has them.
-class ResponseCache
-{
+// Entries live in an SQLite file "pos-api-cache" so that a restarted counter still has them;
+// they are emptied at logout.
+class ResponseCache {
 public:
-    struct Entry
-    {
+    struct Entry {
         int status = 200;
         QByteArray body;
         qint64 storedAtMs = 0;
     };
 
     static constexpr int MaxEntries = 500;
+    static constexpr int SchemaVersion = 2;
     static constexpr qint64 MaxAgeMs = 2 * 60 * 60 * 1000;
 
     // `directory` holds the file; empty means the application's data folder.
@@ -36,9 +36,11 @@ public:
     // Whether a GET to this address is counter data that the cache serves.
     static bool matches(const QString &url);
 
-    void store(const QString &url, int status, const QByteArray &body);
+    // `key` is the answer's address behind the scope of the session that asked (the API client
+    // builds it), so answers of one user or working context never answer another.
+    void store(const QString &key, int status, const QByteArray &body);
     // A fresh entry (at most two hours old); using it makes it the most recently used.
-    std::optional<Entry> lookup(const QString &url);
+    std::optional<Entry> lookup(const QString &key);
     int count() const;
     void clear();
 

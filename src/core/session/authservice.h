@@ -12,8 +12,7 @@ namespace velmo::core {
 
 // The signed-in user, the token and the working context (tenant, company, branch, counter,
 // shift, warehouse), kept across restarts. One instance for the whole application.
-class AuthService : public QObject
-{
+class AuthService : public QObject {
     Q_OBJECT
 public:
     static inline const QString ROOT_ADMIN_ROLE = QStringLiteral("root_admin");
@@ -25,7 +24,8 @@ public:
     static inline const QString GUEST_ROLE = QStringLiteral("guest");
     static inline const QString MEMBER_ROLE = QStringLiteral("member");
 
-    AuthService(ApiClient *client, LocalStorageService *storage, SecretStore *secrets, QObject *parent = nullptr);
+    AuthService(ApiClient *client, LocalStorageService *storage, SecretStore *secrets,
+                QObject *parent = nullptr);
 
     ApiClient *client() const { return m_client; }
     LocalStorageService *storage() const { return m_storage; }
@@ -34,6 +34,8 @@ public:
     RequestCredentials credentials() const;
 
     ApiRequest *login(const QJsonObject &credentials, QObject *owner);
+    // Ends the session at once (token, user, context and cached answers) and shows the login
+    // view; the server's logout is sent best-effort and never waited for.
     void logout();
     void clearAuthData();
     void redirectToLogin();
@@ -101,6 +103,8 @@ Q_SIGNALS:
     // The session ended; every dialog closes and the login view shows.
     void loginRequired();
     void userChanged();
+    // The token and user were just forgotten (logout, 401): work of that session must stop.
+    void sessionEnded();
 
 private:
     void onUnauthorized(const QString &url, bool authCall);
@@ -110,7 +114,6 @@ private:
     SecretStore *m_secrets;
     mutable QString m_token;
     mutable QJsonObject m_user;
-    bool m_loggingOut = false;
 };
 
 } // namespace velmo::core
