@@ -24,28 +24,24 @@
 namespace velmo::core {
 
 namespace {
-QVector<ClientApp::RouteRegistrar> &registrars()
-{
+QVector<ClientApp::RouteRegistrar> &registrars() {
     static QVector<ClientApp::RouteRegistrar> list;
     return list;
 }
 
-template<typename View>
-View *wire(View *view, Router *router)
-{
+template <typename View>
+View *wire(View *view, Router *router) {
     QObject::connect(view, &View::navigateRequested, router, &Router::navigate);
     return view;
 }
 } // namespace
 
-void ClientApp::addRegistrar(RouteRegistrar registrar)
-{
+void ClientApp::addRegistrar(RouteRegistrar registrar) {
     registrars().append(std::move(registrar));
 }
 
 ClientApp::ClientApp(const Options &options, QObject *parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     const Clock *clock = options.clock ? options.clock : SystemClock::instance();
     m_storage = std::make_unique<LocalStorageService>(options.storageFile);
     if (options.secrets) {
@@ -84,7 +80,7 @@ ClientApp::ClientApp(const Options &options, QObject *parent)
     m_context->setDialog([this](std::function<void()> closed) { openContextDialog(std::move(closed)); },
                          [this] {
                              if (m_dialog)
-                                 m_dialog->reject();
+                                 m_dialog->closeNow();
                          });
     // Every dialog closes when the session ends.
     connect(m_auth, &AuthService::loginRequired, this, [] {
@@ -98,8 +94,7 @@ ClientApp::ClientApp(const Options &options, QObject *parent)
         registrar(*m_router);
 }
 
-ClientApp::~ClientApp()
-{
+ClientApp::~ClientApp() {
     if (Router::instance() == m_router)
         Router::setInstance(nullptr);
     if (LanguageService::instance() == m_language)
@@ -111,17 +106,17 @@ ClientApp::~ClientApp()
     AppServices::get() = AppServices{};
 }
 
-void ClientApp::openContextDialog(std::function<void()> closed)
-{
+void ClientApp::openContextDialog(std::function<void()> closed) {
     auto *dialog = new CompanyCounterDialog(m_auth, 500, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMustChoose(true);
+    connect(dialog, &CompanyCounterDialog::logoutRequested, m_auth, &AuthService::logout);
     m_dialog = dialog;
     connect(dialog, &QDialog::finished, this, [closed](int) { closed(); });
     dialog->open();
 }
 
-void ClientApp::registerCoreRoutes()
-{
+void ClientApp::registerCoreRoutes() {
     Router *router = m_router;
     AuthService *auth = m_auth;
     SessionContextService *context = m_context;
@@ -137,6 +132,20 @@ void ClientApp::registerCoreRoutes()
     forgot.fullWindow = true;
     forgot.factory = [=](const RouteMatch &) { return wire(new ForgotPasswordView(auth), router); };
     router->addRoute(forgot);
+
+    // Sign-up is not built yet: the login view's "Create Account" link must still lead to a page
+    // that says so, not to "Page Not Found". The sign-up module replaces this route.
+    Router::Route setup;
+    setup.pattern = QStringLiteral("/auth/setup");
+    setup.fullWindow = true;
+    setup.factory = [=](const RouteMatch &) { return wire(makeSignUpNotAvailable(), router); };
+    router->addRoute(setup);
+    for (const char *alias : {"/auth/register", "/auth/verify"}) {
+        Router::Route redirect;
+        redirect.pattern = QLatin1String(alias);
+        redirect.redirectTo = QStringLiteral("/auth/setup");
+        router->addRoute(redirect);
+    }
 
     Router::Route root;
     root.pattern = QStringLiteral("/");
@@ -174,8 +183,7 @@ void ClientApp::registerCoreRoutes()
     router->addRoute(notFound);
 }
 
-void ClientApp::start(const QString &initialRoute)
-{
+void ClientApp::start(const QString &initialRoute) {
     m_secrets->preload({QStringLiteral("token")}, [this, initialRoute] {
         m_language->setLanguage(m_language->getCurrentLanguage());
         QString route = initialRoute;

@@ -14,8 +14,7 @@
 namespace velmo::core {
 
 namespace {
-QFrame *card(QWidget *parent, QLabel *label, QLabel *hint, QComboBox *box)
-{
+QFrame *card(QWidget *parent, QLabel *label, QLabel *hint, QComboBox *box) {
     auto *frame = new QFrame(parent);
     frame->setProperty("role", QStringLiteral("card"));
     auto *layout = new QVBoxLayout(frame);
@@ -34,7 +33,7 @@ QFrame *card(QWidget *parent, QLabel *label, QLabel *hint, QComboBox *box)
 CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget *parent)
     : QDialog(parent)
     , m_selector(new CompanyCounterSelector(auth, this))
-{
+    , m_auth(auth) {
     setObjectName(QStringLiteral("companyCounterDialog"));
     setModal(true);
     setMinimumWidth(width);
@@ -82,8 +81,13 @@ CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget
     layout->addWidget(m_status);
 
     auto *buttons = new QHBoxLayout;
+    m_logout = new QPushButton(this);
+    m_logout->setObjectName(QStringLiteral("contextLogout"));
+    m_logout->setAutoDefault(false);
+    buttons->addWidget(m_logout);
     buttons->addStretch();
     m_cancel = new QPushButton(this);
+    m_cancel->setAutoDefault(false);
     m_confirm = new QPushButton(this);
     m_confirm->setObjectName(QStringLiteral("confirmSelection"));
     m_confirm->setProperty("role", QStringLiteral("primary"));
@@ -93,6 +97,7 @@ CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget
     layout->addLayout(buttons);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_logout, &QPushButton::clicked, this, &CompanyCounterDialog::logoutRequested);
     connect(m_confirm, &QPushButton::clicked, m_selector, &CompanyCounterSelector::confirm);
     connect(m_company, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (!m_filling && index > 0)
@@ -117,9 +122,25 @@ CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget
     m_selector->start();
 }
 
+void CompanyCounterDialog::setMustChoose(bool mustChoose) {
+    m_mustChoose = mustChoose;
+    m_cancel->setVisible(!mustChoose);
+}
+
+void CompanyCounterDialog::closeNow() {
+    m_closing = true;
+    QDialog::reject();
+}
+
+void CompanyCounterDialog::reject() {
+    // Closing and reopening would start the choice over; the dialog simply stays.
+    if (m_mustChoose && !m_closing && m_auth->isAuthenticated())
+        return;
+    QDialog::reject();
+}
+
 void CompanyCounterDialog::fill(QComboBox *box, const QJsonArray &items, const QJsonObject &chosen,
-                                const QString &placeholder, const QString &nameKey)
-{
+                                const QString &placeholder, const QString &nameKey) {
     box->clear();
     box->addItem(placeholder);
     int current = 0;
@@ -135,15 +156,14 @@ void CompanyCounterDialog::fill(QComboBox *box, const QJsonArray &items, const Q
     box->setCurrentIndex(current);
 }
 
-void CompanyCounterDialog::retranslate()
-{
+void CompanyCounterDialog::retranslate() {
     setWindowTitle(t("Session Setup Required"));
     m_title->setText(t("Session Setup Required"));
     m_subtitle->setText(t("Select your working context to continue"));
     m_info->setText(QStringLiteral("<b>%1</b><br>%2")
                         .arg(t("Employee Authorization Required").toHtmlEscaped(),
                              t("Only authorized employees can access the system. Please select your company, "
-                                "branch, and counter to proceed with your operations.")
+                               "branch, and counter to proceed with your operations.")
                                  .toHtmlEscaped()));
     m_companyLabel->setText(t("Company Location"));
     m_companyHint->setText(t("Choose your working company"));
@@ -153,25 +173,29 @@ void CompanyCounterDialog::retranslate()
     m_counterHint->setText(t("Select your POS counter"));
     m_confirm->setText(t("Confirm Selection"));
     m_cancel->setText(t("Cancel"));
+    m_logout->setText(t("Logout"));
     refresh();
 }
 
-void CompanyCounterDialog::refresh()
-{
+void CompanyCounterDialog::refresh() {
     m_filling = true;
     const CompanyCounterSelector &s = *m_selector;
     const bool loading = s.isLoading();
 
-    QString companyText = s.companies().isEmpty() && !loading ? t("No companies available") : t("Select a company...");
+    QString companyText =
+        s.companies().isEmpty() && !loading ? t("No companies available") : t("Select a company...");
     fill(m_company, s.companies(), s.company(), companyText, QStringLiteral("name"));
 
-    QString branchText = s.company().isEmpty() ? t("Select company first")
-                         : (s.branches().isEmpty() && !loading ? t("No branches found") : t("Select a branch..."));
+    QString branchText =
+        s.company().isEmpty()
+            ? t("Select company first")
+            : (s.branches().isEmpty() && !loading ? t("No branches found") : t("Select a branch..."));
     fill(m_branch, s.branches(), s.branch(), branchText, QStringLiteral("name"));
 
     QString counterText = s.branch().isEmpty() ? t("Select branch first")
-                          : (s.counters().isEmpty() && !loading ? t("No counter found, please contact admin")
-                                                                : t("Select a terminal..."));
+                                               : (s.counters().isEmpty() && !loading
+                                                      ? t("No counter found, please contact admin")
+                                                      : t("Select a terminal..."));
     fill(m_counter, s.counters(), s.counter(), counterText, QStringLiteral("name"));
 
     // A card's choice is fixed while it has one entry or while the card above has no choice.
@@ -180,10 +204,12 @@ void CompanyCounterDialog::refresh()
     m_counter->setEnabled(!s.branch().isEmpty() && s.counters().size() > 1);
 
     m_warning->setVisible(s.noCounters());
-    m_warning->setText(QStringLiteral("<b>%1</b><br>%2")
-                           .arg(t("No counter found!").toHtmlEscaped(),
-                                t("Please contact your administrator to configure counters for this branch.")
-                                    .toHtmlEscaped()));
+    m_warning->setText(
+        QStringLiteral("<b>%1</b><br>%2<br>%3")
+            .arg(
+                t("No counter found!").toHtmlEscaped(),
+                t("Please contact your administrator to configure counters for this branch.").toHtmlEscaped(),
+                t("You can choose another branch or sign out with Logout.").toHtmlEscaped()));
     m_status->setText(loading ? t("Loading data...") : QString());
     m_status->setVisible(loading);
     m_confirm->setEnabled(s.canConfirm());

@@ -12,8 +12,7 @@ class QPushButton;
 namespace velmo::core {
 
 // "Session Setup Required": the working context (company, branch, counter).
-class CompanyCounterDialog : public QDialog
-{
+class CompanyCounterDialog : public QDialog {
     Q_OBJECT
 public:
     CompanyCounterDialog(AuthService *auth, int width, QWidget *parent = nullptr);
@@ -21,17 +20,30 @@ public:
     CompanyCounterSelector *selector() const { return m_selector; }
     QJsonObject result() const { return m_result; }
 
+    // The session cannot go on without a context: Escape and Cancel keep the dialog, with the
+    // choices made so far, while the user is signed in; Logout is the way out.
+    void setMustChoose(bool mustChoose);
+    // Closes it whatever the context (the session was reset).
+    void closeNow();
+    void reject() override;
+
+Q_SIGNALS:
+    void logoutRequested();
+
 private:
     void refresh();
     void retranslate();
-    static void fill(QComboBox *box, const QJsonArray &items, const QJsonObject &chosen, const QString &placeholder,
-                     const QString &nameKey);
+    static void fill(QComboBox *box, const QJsonArray &items, const QJsonObject &chosen,
+                     const QString &placeholder, const QString &nameKey);
 
     CompanyCounterSelector *m_selector;
     QLabel *m_title, *m_subtitle, *m_info, *m_companyLabel, *m_companyHint, *m_branchLabel, *m_branchHint;
     QLabel *m_counterLabel, *m_counterHint, *m_status, *m_warning;
     QComboBox *m_company, *m_branch, *m_counter;
-    QPushButton *m_confirm, *m_cancel;
+    QPushButton *m_confirm, *m_cancel, *m_logout;
+    AuthService *m_auth;
+    bool m_mustChoose = false;
+    bool m_closing = false;
     QJsonObject m_result;
     bool m_filling = false;
 };

@@ -19,13 +19,13 @@ MessagePage::MessagePage(const QString &code, const QString &titleKey, const QSt
     , m_titleKey(titleKey)
     , m_messageKey(messageKey)
     , m_buttonKey(buttonKey)
-    , m_target(target)
-{
+    , m_target(target) {
     auto *layout = new QVBoxLayout(this);
     layout->addStretch();
     m_code = new QLabel(code, this);
     m_code->setAlignment(Qt::AlignHCenter);
-    m_code->setStyleSheet(QStringLiteral("font-size: 56px; font-weight: 700; color: %1;").arg(theme::Primary.name()));
+    m_code->setStyleSheet(
+        QStringLiteral("font-size: 56px; font-weight: 700; color: %1;").arg(theme::Primary.name()));
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     m_title->setProperty("role", QStringLiteral("heading"));
@@ -52,22 +52,20 @@ MessagePage::MessagePage(const QString &code, const QString &titleKey, const QSt
     retranslate();
 }
 
-void MessagePage::retranslate()
-{
+void MessagePage::retranslate() {
     m_title->setText(t(m_titleKey));
     m_message->setText(t(m_messageKey));
     m_button->setText(t(m_buttonKey));
     m_button->setVisible(!m_buttonKey.isEmpty());
 }
 
-StatusPage::StatusPage(const QString &mark, bool markIsIcon, const QString &titleKey, const QStringList &lineKeys,
-                       const QVector<Action> &buttons, const QString &linksHeadingKey, const QVector<Action> &links,
-                       QWidget *parent)
+StatusPage::StatusPage(const QString &mark, bool markIsIcon, const QString &titleKey,
+                       const QStringList &lineKeys, const QVector<Action> &buttons,
+                       const QString &linksHeadingKey, const QVector<Action> &links, QWidget *parent)
     : QWidget(parent)
     , m_titleKey(titleKey)
     , m_lineKeys(lineKeys)
-    , m_linksHeadingKey(linksHeadingKey)
-{
+    , m_linksHeadingKey(linksHeadingKey) {
     auto *outer = new QVBoxLayout(this);
     outer->addStretch();
     auto *card = new QFrame(this);
@@ -86,8 +84,8 @@ StatusPage::StatusPage(const QString &mark, bool markIsIcon, const QString &titl
     if (iconFont) {
         // U+E002 is the warning triangle of the embedded icon font.
         markLabel->setText(QString(QChar(0xe002)));
-        markLabel->setStyleSheet(
-            QStringLiteral("font-family: 'Material Icons'; font-size: 64px; color: %1;").arg(theme::Warning.name()));
+        markLabel->setStyleSheet(QStringLiteral("font-family: 'Material Icons'; font-size: 64px; color: %1;")
+                                     .arg(theme::Warning.name()));
     } else {
         markLabel->setText(markIsIcon ? QStringLiteral("⚠") : mark);
         markLabel->setStyleSheet(QStringLiteral("font-size: 64px; font-weight: 700; color: %1;")
@@ -164,16 +162,14 @@ StatusPage::StatusPage(const QString &mark, bool markIsIcon, const QString &titl
         setFocusProxy(m_buttons.constFirst().first);
 }
 
-void StatusPage::changeEvent(QEvent *event)
-{
+void StatusPage::changeEvent(QEvent *event) {
     // A new font size arrives as a font change; the card grows with the text.
     if (event->type() == QEvent::FontChange && m_card)
         m_card->setMaximumWidth(qRound(680 * theme::currentScale()));
     QWidget::changeEvent(event);
 }
 
-void StatusPage::retranslate()
-{
+void StatusPage::retranslate() {
     m_title->setText(t(m_titleKey));
     for (int i = 0; i < m_lines.size(); ++i)
         m_lines.at(i)->setText(t(m_lineKeys.at(i)));
@@ -183,8 +179,7 @@ void StatusPage::retranslate()
         button.first->setText(t(button.second));
 }
 
-void StatusPage::run(const QString &target)
-{
+void StatusPage::run(const QString &target) {
     if (target == QLatin1String("back")) {
         if (Router *router = Router::instance())
             router->back();
@@ -193,8 +188,7 @@ void StatusPage::run(const QString &target)
     Q_EMIT navigateRequested(target);
 }
 
-StatusPage *makePageNotFound(QWidget *parent)
-{
+StatusPage *makePageNotFound(QWidget *parent) {
     auto *page = new StatusPage(
         QStringLiteral("404"), false, QStringLiteral("Page Not Found"),
         {QStringLiteral("Oops! The page you're looking for doesn't exist."),
@@ -211,14 +205,27 @@ StatusPage *makePageNotFound(QWidget *parent)
     return page;
 }
 
-StatusPage *makeUnauthorized(QWidget *parent)
-{
-    auto *page = new StatusPage(QString(), true, QStringLiteral("Unauthorized"),
-                                {QStringLiteral("You do not have permission to view this page.")},
-                                {{QStringLiteral("Home"), QStringLiteral("/"), true, QStringLiteral("goHome")},
-                                 {QStringLiteral("Back"), QStringLiteral("back"), false, QStringLiteral("goBack")}},
-                                QString(), {}, parent);
+StatusPage *makeUnauthorized(QWidget *parent) {
+    auto *page =
+        new StatusPage(QString(), true, QStringLiteral("Unauthorized"),
+                       {QStringLiteral("You do not have permission to view this page.")},
+                       {{QStringLiteral("Home"), QStringLiteral("/"), true, QStringLiteral("goHome")},
+                        {QStringLiteral("Back"), QStringLiteral("back"), false, QStringLiteral("goBack")}},
+                       QString(), {}, parent);
     page->setObjectName(QStringLiteral("app-unauthorized"));
+    return page;
+}
+
+StatusPage *makeSignUpNotAvailable(QWidget *parent) {
+    auto *page =
+        new StatusPage(QStringLiteral("✚"), false, QStringLiteral("Create Account"),
+                       {QStringLiteral("Creating an account from this program is not available yet."),
+                        QStringLiteral("Please ask your administrator or Velmo support to open an account "
+                                       "for your business, then sign in.")},
+                       {{QStringLiteral("Back to Sign In"), QStringLiteral("/auth/login"), true,
+                         QStringLiteral("backToSignIn")}},
+                       QString(), {}, parent);
+    page->setObjectName(QStringLiteral("app-signup-not-available"));
     return page;
 }
 

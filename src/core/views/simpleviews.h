@@ -8,13 +8,12 @@ class QPushButton;
 namespace velmo::core {
 
 // A full-page message with one button (placeholders).
-class MessagePage : public QWidget
-{
+class MessagePage : public QWidget {
     Q_OBJECT
 public:
     // Texts are translation keys; they are looked up again when the language changes.
-    MessagePage(const QString &code, const QString &titleKey, const QString &messageKey, const QString &buttonKey,
-                const QString &target, QWidget *parent = nullptr);
+    MessagePage(const QString &code, const QString &titleKey, const QString &messageKey,
+                const QString &buttonKey, const QString &target, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void navigateRequested(const QString &path);
@@ -28,12 +27,10 @@ private:
 
 // "Page Not Found" and "Unauthorized": a mark, a heading, explaining lines, buttons and links.
 // A target of "back" returns to the previous view.
-class StatusPage : public QWidget
-{
+class StatusPage : public QWidget {
     Q_OBJECT
 public:
-    struct Action
-    {
+    struct Action {
         QString key;    // translation key of the caption
         QString target; // a path, or "back"
         bool primary = false;
@@ -66,5 +63,7 @@ private:
 
 StatusPage *makePageNotFound(QWidget *parent = nullptr);
 StatusPage *makeUnauthorized(QWidget *parent = nullptr);
+// "/auth/setup" until sign-up is built: says so and leads back to the login view.
+StatusPage *makeSignUpNotAvailable(QWidget *parent = nullptr);
 
 } // namespace velmo::core
