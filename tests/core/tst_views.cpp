@@ -1,7 +1,8 @@
 // Proves the sign-in views and the router from the keyboard: a failed sign-in stays on the login
 // view with the server's message, a 401 anywhere shows the login view, unknown routes show the
-// "Page Not Found" view, a route's query reaches its view (also on the way back), and the context
-// dialog confirms a single chain by itself.
+// "Page Not Found" view, a route's query reaches its view (also on the way back), the context
+// dialog confirms a single chain by itself, keeps its choices on Escape and always offers Logout,
+// and "Create Account" leads to a page that exists.
 
 #include "core/api/apiclient.h"
 #include "core/session/authservice.h"
@@ -11,17 +12,42 @@
 #include "core/views/forgotpasswordview.h"
 #include "core/views/mainwindow.h"
 #include "core/views/router.h"
+#include "core/views/updateprompt.h"
 #include "recordinghttpserver.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmo::core;
 using velmo::test::RecordingHttpServer;
+
+namespace {
+// A view holding work, like an open bill: it answers the leave question as the test says.
+class WorkView : public QLabel, public LeaveGuard {
+public:
+    WorkView(bool unsaved, bool leave)
+        : QLabel(QStringLiteral("work"))
+        , m_unsaved(unsaved)
+        , m_leave(leave) {}
+    bool hasUnsavedChanges() const override { return m_unsaved; }
+    void confirmLeave(std::function<void(bool)> decided) override {
+        ++asked;
+        decided(m_leave);
+    }
+    int asked = 0;
+
+private:
+    bool m_unsaved;
+    bool m_leave;
+};
+} // namespace
 
 class TestViews : public QObject {
     Q_OBJECT
@@ -47,6 +73,20 @@ class TestViews : public QObject {
         }
         QWidget *view() const { return app->router()->currentView(); }
     };
+
+    // Presses Tab, as a person would, until the widget named `name` (or showing `text`) has focus.
+    static QWidget *tabTo(const QString &name, const QString &text = {}) {
+        for (int i = 0; i < 20; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && ((!name.isEmpty() && focus->objectName() == name) ||
+                          (!text.isEmpty() && focus->property("text").toString() == text)))
+                return focus;
+            if (!focus)
+                return nullptr;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        return nullptr;
+    }
 
 private Q_SLOTS:
     void signedOutStartsAtLogin() {
@@ -166,6 +206,119 @@ private Q_SLOTS:
         QCOMPARE(f.app->auth()->getCounterId(), 9);
     }
 
+    void contextDialogKeepsChoicesAndOffersLogout() {
+        Fixture f;
+        f.secrets.write(QStringLiteral("token"), QStringLiteral("tok"));
+        f.server.on(
+            "GET", QStringLiteral("/companies"),
+            RecordingHttpServer::envelope(QJsonArray{
+                QJsonObject{{QStringLiteral("id"), 4}, {QStringLiteral("name"), QStringLiteral("Retail")}},
+                QJsonObject{{QStringLiteral("id"), 6},
+                            {QStringLiteral("name"), QStringLiteral("Wholesale")}}}));
+        f.server.on("GET", QStringLiteral("/branches"),
+                    RecordingHttpServer::envelope(
+                        QJsonArray{QJsonObject{{QStringLiteral("id"), 5},
+                                               {QStringLiteral("company_id"), 4},
+                                               {QStringLiteral("name"), QStringLiteral("Main")}}}));
+        // The branch has no counter yet.
+        f.server.on("GET", QStringLiteral("/counters/company/4"),
+                    RecordingHttpServer::envelope(QJsonArray{}));
+        f.server.on("POST", QStringLiteral("/auth/logout"), RecordingHttpServer::envelope({}));
+        f.app->start();
+        QTRY_VERIFY(f.app->contextDialog() && f.app->contextDialog()->isVisible());
+        QPointer<CompanyCounterDialog> dialog = f.app->contextDialog();
+        QTRY_VERIFY(dialog->findChild<QComboBox *>(QStringLiteral("companyBox"))->count() == 3);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget *company = tabTo(QStringLiteral("companyBox"));
+        QVERIFY(company);
+        QTest::keyClick(company, Qt::Key_Down); // "Retail"
+        QTRY_VERIFY(dialog->selector()->noCounters());
+        bool told = false;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            told =
+                told || (label->isVisible() && label->text().contains(QStringLiteral("No counter found!")));
+        QVERIFY(told);
+
+        // Escape neither closes the dialog nor forgets the company chosen.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::qWait(30);
+        QCOMPARE(f.app->contextDialog(), dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->selector()->company().value(QStringLiteral("id")).toInt(), 4);
+
+        // The way out is Logout.
+        QWidget *logout = tabTo(QStringLiteral("contextLogout"));
+        QVERIFY(logout);
+        QTest::keyClick(logout, Qt::Key_Space);
+        QTRY_COMPARE(f.app->router()->currentPath(), QStringLiteral("/auth/login"));
+        QVERIFY(!f.app->auth()->isAuthenticated());
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+        QTRY_COMPARE(f.server.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
+    }
+
+    void createAccountLeadsToAPageThatExists() {
+        Fixture f;
+        f.app->start();
+        QTRY_COMPARE(f.app->router()->currentPath(), QStringLiteral("/auth/login"));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget *link = tabTo(QString(), QStringLiteral("Create Account"));
+        QVERIFY(link);
+        QTest::keyClick(link, Qt::Key_Space);
+        QTRY_COMPARE(f.view()->objectName(), QStringLiteral("app-signup-not-available"));
+        bool said = false;
+        for (QLabel *label : f.view()->findChildren<QLabel *>())
+            said = said || label->text().contains(QStringLiteral("not available yet"));
+        QVERIFY(said);
+        QWidget *back = tabTo(QStringLiteral("backToSignIn"));
+        QVERIFY(back);
+        QTest::keyClick(back, Qt::Key_Space);
+        QTRY_COMPARE(f.app->router()->currentPath(), QStringLiteral("/auth/login"));
+    }
+
+    void readyUpdateNeverEndsOpenWork_data() {
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<bool>("leave");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("now");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("nothing open, Enter: now") << false << false << int(Qt::Key_Return) << true << 0;
+        QTest::newRow("open work kept: when closing") << true << false << int(Qt::Key_Return) << false << 1;
+        QTest::newRow("open work let go: now") << true << true << int(Qt::Key_Return) << true << 1;
+        QTest::newRow("Escape: when closing, nothing asked")
+            << true << true << int(Qt::Key_Escape) << false << 0;
+    }
+
+    void readyUpdateNeverEndsOpenWork() {
+        QFETCH(bool, unsaved);
+        QFETCH(bool, leave);
+        QFETCH(int, key);
+        QFETCH(bool, now);
+        QFETCH(int, asked);
+        Fixture f;
+        QPointer<WorkView> work;
+        f.app->router()->setRoute(
+            {QStringLiteral("/probe/work"), [&work, unsaved, leave](const RouteMatch &) -> QWidget * {
+                 work = new WorkView(unsaved, leave);
+                 return work;
+             }});
+        f.app->router()->navigate(QStringLiteral("/probe/work"));
+        QVERIFY(work);
+        std::optional<bool> decided;
+        askToInstallUpdate(f.app->window(), QStringLiteral("2.6.0"), [&decided](bool n) { decided = n; });
+        QMessageBox *box = nullptr;
+        QTRY_VERIFY((box = f.app->window()->findChild<QMessageBox *>(QStringLiteral("updateReadyBox"))) &&
+                    box->isVisible());
+        QVERIFY(box->text().contains(QStringLiteral("2.6.0")));
+        QTRY_VERIFY(QApplication::focusWidget() && box->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(decided, std::nullopt);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_VERIFY(decided.has_value());
+        QCOMPARE(*decided, now);
+        QVERIFY(work);
+        QCOMPARE(work->asked, asked);
+        QCOMPARE(f.app->router()->currentPath(), QStringLiteral("/probe/work")); // the work is still there
+    }
+
     void unauthorizedAnywhereShowsLogin() {
         Fixture f;
         f.secrets.write(QStringLiteral("token"), QStringLiteral("old"));
@@ -180,7 +333,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.app->router()->currentPath(), QStringLiteral("/dashboard"));
         f.app->api()->get(QStringLiteral("/products"), QUrlQuery(), f.view());
         QTRY_COMPARE(f.app->router()->currentPath(), QStringLiteral("/auth/login"));
-        QCOMPARE(f.server.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
+        QTRY_COMPARE(f.server.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
         QVERIFY(!f.app->auth()->isAuthenticated());
     }
 

@@ -1,6 +1,8 @@
 // Proves the whole update check against a local endpoint with real minisign keys: what is
 // downloaded, that only correctly signed bytes are written and handed to the installer, what
-// the manual check answers, and that the background check never says anything.
+// the manual check answers, that the background check never says anything, that a ready
+// installer waits for the user's word (now, or when the program closes), that a failed hand-over
+// leaves the program running, and that one release is downloaded once.
 #include "host/update/updater.h"
 #include "localhttpserver.h"
 #include "minisigntool.h"
@@ -33,7 +35,12 @@ public:
         return succeeds;
     }
 
+    QString manualInstruction(const InstallerCommand &command) const override {
+        return instruction.isEmpty() ? QString() : instruction + QLatin1Char(' ') + command.program;
+    }
+
     bool succeeds = true;
+    QString instruction;
     QList<InstallerCommand> commands;
     QList<QThread *> threads;
     QList<QByteArray> contents;
@@ -55,6 +62,11 @@ private Q_SLOTS:
     void windowsInstallers();
     void progressWithoutContentLength();
     void concurrentChecksStartOneInstaller();
+    void installWaitsForTheUser_data();
+    void installWaitsForTheUser();
+    void failedHandOverKeepsTheProgramRunning_data();
+    void failedHandOverKeepsTheProgramRunning();
+    void readyInstallerIsNotDownloadedAgain();
     void destroyedWhileChecking();
     void missingUpdaterIsLogged();
 
@@ -64,6 +76,8 @@ private:
     QByteArray releaseJson(const QString &version, const QJsonObject &platforms,
                            const QByteArray &signatureFile, const QString &pubDate = {}) const;
     QStringList writtenFiles() const { return QDir(m_temp->path()).entryList(QDir::Files | QDir::Hidden); }
+    // Serves a correctly signed 2.6.0 for this system.
+    void serveRelease();
 
     MinisignTool m_tool;
     QByteArray m_deb;
@@ -458,12 +472,15 @@ void TestUpdateCheck::progressWithoutContentLength() {
     QCOMPARE(launcher->contents.value(0), m_deb);
 }
 
-void TestUpdateCheck::concurrentChecksStartOneInstaller() {
+void TestUpdateCheck::serveRelease() {
     const QByteArray signatureFile = m_tool.sign(QStringLiteral("release"), m_deb);
     m_server->setResponse("/latest.json", {200, releaseJson(QStringLiteral("2.6.0"), {}, signatureFile),
                                            "application/json", false});
     m_server->setResponse("/download/velmo.deb", {200, m_deb, "application/octet-stream", false});
+}
 
+void TestUpdateCheck::concurrentChecksStartOneInstaller() {
+    serveRelease();
     auto launcher = std::make_shared<RecordingLauncher>();
     Updater updater(settings(), launcher, context());
     QSignalSpy finished(&updater, &Updater::checkFinished);
@@ -471,13 +488,134 @@ void TestUpdateCheck::concurrentChecksStartOneInstaller() {
     QSignalSpy exits(&updater, &Updater::exitRequested);
     startBackgroundUpdateTask(&updater);
     updater.manual_update_check();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 30000);
+    QVERIFY(finished.wait(30000));
 
+    // The manual check joins the running one: one description, one download, one installer.
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).value<UpdateCheckKind>(), UpdateCheckKind::Manual);
+    QCOMPARE(m_server->requestCount("/latest.json"), 1);
+    QCOMPARE(m_server->requestCount("/download/velmo.deb"), 1);
     QCOMPARE(launcher->commands.size(), 1);
     QCOMPARE(exits.count(), 1);
-    QCOMPARE(writtenFiles().size(), 1); // the second run's copy is removed
+    QCOMPARE(writtenFiles().size(), 1);
     QCOMPARE(answers.count(), 1);
     QCOMPARE(answers.at(0).at(0).toString(), QStringLiteral("Update found and installation started!"));
+}
+
+void TestUpdateCheck::installWaitsForTheUser_data() {
+    QTest::addColumn<bool>("now");
+    QTest::newRow("install now") << true;
+    QTest::newRow("when the program closes") << false;
+}
+
+void TestUpdateCheck::installWaitsForTheUser() {
+    QFETCH(bool, now);
+    serveRelease();
+    auto launcher = std::make_shared<RecordingLauncher>();
+    Updater updater(settings(), launcher, context());
+    QStringList asked;
+    std::function<void(Updater::InstallDecision)> decide;
+    updater.setInstallGate([&](const QString &version, std::function<void(Updater::InstallDecision)> d) {
+        asked << version;
+        decide = std::move(d);
+    });
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    QSignalSpy exits(&updater, &Updater::exitRequested);
+    QSignalSpy answers(&updater, &Updater::manualUpdateCheckAnswered);
+    updater.manual_update_check();
+    QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 30000);
+
+    // Ready, verified, written, and waiting: nothing runs and nothing ends while the user decides.
+    QCOMPARE(asked.first(), QStringLiteral("2.6.0"));
+    QCOMPARE(updater.pendingVersion(), QStringLiteral("2.6.0"));
+    QCOMPARE(writtenFiles().size(), 1);
+    QVERIFY(launcher->commands.isEmpty());
+    QCOMPARE(exits.count(), 0);
+    QCOMPARE(finished.count(), 0);
+
+    decide(now ? Updater::InstallDecision::Now : Updater::InstallDecision::WhenClosing);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(launcher->commands.size(), now ? 1 : 0);
+    QCOMPARE(exits.count(), now ? 1 : 0);
+    QCOMPARE(answers.count(), 1);
+    QCOMPARE(answers.at(0).at(0).toString(),
+             now ? QStringLiteral("Update found and installation started!")
+                 : QStringLiteral("The update will be installed when the program closes."));
+    if (now) {
+        QVERIFY(!updater.installAtExit());
+        QCOMPARE(launcher->commands.size(), 1);
+        return;
+    }
+    // The window closes: the installer starts then, once, and the program is already ending.
+    QVERIFY(updater.installAtExit());
+    QCOMPARE(launcher->commands.size(), 1);
+    QCOMPARE(launcher->contents.at(0), m_deb);
+    QVERIFY(!updater.installAtExit());
+    QCOMPARE(exits.count(), 0);
+}
+
+void TestUpdateCheck::failedHandOverKeepsTheProgramRunning_data() {
+    QTest::addColumn<QString>("instruction");
+    QTest::newRow("nothing the user could run") << "";
+    QTest::newRow("a command the user can run") << "sudo apt install";
+}
+
+void TestUpdateCheck::failedHandOverKeepsTheProgramRunning() {
+    QFETCH(QString, instruction);
+    serveRelease();
+    auto launcher = std::make_shared<RecordingLauncher>();
+    launcher->succeeds = false;
+    launcher->instruction = instruction;
+    Updater updater(settings(), launcher, context());
+    updater.setInstallGate([](const QString &, std::function<void(Updater::InstallDecision)> decide) {
+        decide(Updater::InstallDecision::Now);
+    });
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    QSignalSpy exits(&updater, &Updater::exitRequested);
+    QSignalSpy failed(&updater, &Updater::installFailed);
+    startBackgroundUpdateTask(&updater);
+    QVERIFY(finished.wait(30000));
+
+    QCOMPARE(launcher->commands.size(), 1);
+    QCOMPARE(exits.count(), 0);
+    QCOMPARE(finished.at(0).at(1).value<UpdateOutcome>(), UpdateOutcome::Failed);
+    // The user agreed to install, so even the background check tells what went wrong.
+    QCOMPARE(failed.count(), 1);
+    const QString text = failed.at(0).at(0).toString();
+    if (instruction.isEmpty()) {
+        QVERIFY(writtenFiles().isEmpty());
+    } else {
+        // The verified package stays for the command the user is told to run.
+        QCOMPARE(writtenFiles().size(), 1);
+        QVERIFY2(text.contains(instruction + QLatin1Char(' ') + launcher->commands.at(0).program),
+                 qPrintable(text));
+    }
+    QVERIFY(updater.pendingVersion().isEmpty());
+    QVERIFY(!updater.installAtExit());
+}
+
+void TestUpdateCheck::readyInstallerIsNotDownloadedAgain() {
+    serveRelease();
+    auto launcher = std::make_shared<RecordingLauncher>();
+    Updater updater(settings(), launcher, context());
+    int asked = 0;
+    updater.setInstallGate([&asked](const QString &, std::function<void(Updater::InstallDecision)> decide) {
+        ++asked;
+        decide(Updater::InstallDecision::WhenClosing);
+    });
+    QSignalSpy finished(&updater, &Updater::checkFinished);
+    startBackgroundUpdateTask(&updater);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(asked, 1);
+
+    // Asking again offers the installer already on disk; nothing is fetched a second time.
+    updater.manual_update_check();
+    QCOMPARE(finished.count(), 2);
+    QCOMPARE(asked, 2);
+    QCOMPARE(m_server->requestCount("/latest.json"), 1);
+    QCOMPARE(m_server->requestCount("/download/velmo.deb"), 1);
+    QCOMPARE(writtenFiles().size(), 1);
+    QVERIFY(launcher->commands.isEmpty());
 }
 
 void TestUpdateCheck::destroyedWhileChecking() {

@@ -9,8 +9,7 @@ namespace velmo::core {
 
 MainWindow::MainWindow(NotificationCenter *notifications, QWidget *parent)
     : QMainWindow(parent)
-    , m_stack(new QStackedWidget(this))
-{
+    , m_stack(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("main"));
     setCentralWidget(m_stack);
     setAcceptDrops(true);
@@ -18,8 +17,7 @@ MainWindow::MainWindow(NotificationCenter *notifications, QWidget *parent)
         new ToastOverlay(notifications, this);
 }
 
-void MainWindow::showView(QWidget *view, const RouteMatch &match, bool fullWindow)
-{
+void MainWindow::showView(QWidget *view, const RouteMatch &match, bool fullWindow) {
     QWidget *page = view;
     if (!fullWindow && m_shellFactory) {
         page = m_shellFactory(view, match, m_shell);
@@ -42,15 +40,25 @@ void MainWindow::showView(QWidget *view, const RouteMatch &match, bool fullWindo
     view->setFocus();
 }
 
-void MainWindow::closeEvent(QCloseEvent *event)
-{
+void MainWindow::confirmQuit(std::function<void(bool)> decided) {
+    if (auto *guard =
+            dynamic_cast<LeaveGuard *>(Router::instance() ? Router::instance()->currentView() : nullptr);
+        guard && guard->hasUnsavedChanges()) {
+        guard->confirmClose(std::move(decided));
+        return;
+    }
+    decided(true);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
     // A view with unsaved work may keep the window open.
     if (m_forceClose) {
         Q_EMIT closing();
         event->accept();
         return;
     }
-    if (auto *guard = dynamic_cast<LeaveGuard *>(Router::instance() ? Router::instance()->currentView() : nullptr);
+    if (auto *guard =
+            dynamic_cast<LeaveGuard *>(Router::instance() ? Router::instance()->currentView() : nullptr);
         guard && guard->hasUnsavedChanges()) {
         event->ignore();
         guard->confirmClose([this](bool leave) {

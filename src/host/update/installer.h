@@ -75,6 +75,12 @@ public:
     virtual ~InstallerLauncher() = default;
     // Starts the installer without waiting for it; false when it could not be started.
     virtual bool launch(const InstallerCommand &command) = 0;
+    // When launch() failed: what the user can run by hand to install the kept file (empty when
+    // there is no such way, and the file is then removed).
+    virtual QString manualInstruction(const InstallerCommand &command) const {
+        Q_UNUSED(command)
+        return {};
+    }
 };
 
 } // namespace velmo::host

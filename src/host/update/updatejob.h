@@ -20,6 +20,7 @@ enum class UpdateOutcome {
     NoUpdate,       // no newer release (or a 204 answer)
     InstallerReady, // a newer release was downloaded, verified and written; not yet started
     InstallerStarted,
+    InstallDeferred, // ready, and kept to be installed when the program closes
     Failed,
 };
 
