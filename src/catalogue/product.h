@@ -39,6 +39,10 @@ inline const QStringList BASE_UNITS = {
 
 inline const QString CUSTOM_UNIT = QStringLiteral("CUSTOM");
 
+// The GST rates in use, in percent (0.25 and 3 are the special rates; 12 and 28 stay for the
+// products filed under them before the 2025 slabs).
+inline const QList<double> GST_RATES = {0, 0.25, 3, 5, 12, 18, 28};
+
 inline const QStringList DRUG_SCHEDULES = {QStringLiteral("NONE"), QStringLiteral("OTC"),
                                            QStringLiteral("H"),    QStringLiteral("H1"),
                                            QStringLiteral("X"),    QStringLiteral("G")};

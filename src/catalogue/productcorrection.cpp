@@ -16,9 +16,30 @@ bool present(const QJsonObject &o, const QString &key) {
 } // namespace
 
 bool correctionNeedsFullProduct(const QJsonObject &product) {
-    return wire::id(product.value(QStringLiteral("id"))) > 0 &&
-           (!present(product, QStringLiteral("category_id")) ||
-            !present(product, QStringLiteral("subcategory_id")));
+    if (wire::id(product.value(QStringLiteral("id"))) <= 0)
+        return false;
+    // The pickers show the embedded records; ids alone (a list row) leave them empty.
+    for (const char *name : {"category", "subcategory"}) {
+        const QString key = QString::fromLatin1(name);
+        if (!present(product, key + QStringLiteral("_id")) || product.value(key).toObject().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void putCategoryIds(QJsonObject &values, const QJsonObject &product, const QJsonObject &mainCategory,
+                    const QJsonObject &subcategory) {
+    const QList<QPair<QString, QJsonValue>> chosen = {
+        {QStringLiteral("category_id"), mainCategory.value(QStringLiteral("id"))},
+        {QStringLiteral("subcategory_id"), subcategory.value(QStringLiteral("id"))}};
+    for (const auto &[key, picked] : chosen) {
+        if (!picked.isUndefined() && !picked.isNull())
+            values.insert(key, picked);
+        else if (present(product, key))
+            values.insert(key, product.value(key));
+        else
+            values.remove(key);
+    }
 }
 
 QJsonObject mergeFetchedProduct(const QJsonObject &given, const QJsonObject &fetched) {

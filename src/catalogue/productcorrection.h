@@ -10,8 +10,13 @@
 // pack and category data, and the inline "Add Product" dialog's outcome texts.
 namespace velmo::catalogue {
 
-// A product that has an id but lacks its category or subcategory is fetched in full first.
+// A product that has an id but lacks its category or subcategory (the id or the embedded record
+// the pickers show) is fetched in full first.
 bool correctionNeedsFullProduct(const QJsonObject &product);
+// The category and subcategory ids to send: the picked ones, else the product's own. A key the
+// product has no value for is left out, never sent as null (which would wipe it on the server).
+void putCategoryIds(QJsonObject &values, const QJsonObject &product, const QJsonObject &mainCategory,
+                    const QJsonObject &subcategory);
 // The fetched product over the given one; the HSN code and GST rate come from the embedded
 // subcategory, else the embedded category, else the product's own values.
 QJsonObject mergeFetchedProduct(const QJsonObject &given, const QJsonObject &fetched);

@@ -2,6 +2,8 @@
 
 #include "catalogue/product.h"
 
+#include <cmath>
+
 namespace velmo::catalogue {
 
 using widgets::ColumnDef;
@@ -36,6 +38,24 @@ QVector<OptionItem> yesNo() {
 
 } // namespace
 
+QString packSizeProblem(const QJsonValue &value) {
+    const std::optional<double> size = wire::number(value);
+    if (!size || *size < 1 || *size != std::floor(*size))
+        return QStringLiteral("Pack size must be a whole number of at least 1.");
+    return {};
+}
+
+QString gstRateProblem(const QJsonValue &value) {
+    const std::optional<double> rate = wire::number(value);
+    if (rate) {
+        for (double allowed : GST_RATES) {
+            if (std::abs(*rate - allowed) < 1e-9)
+                return {};
+        }
+    }
+    return QStringLiteral("GST must be one of the rates 0, 0.25, 3, 5, 12, 18, 28 percent.");
+}
+
 QVector<FieldDef> productFormFields(const QJsonObject &values) {
     FieldDef hsn = field(values, "hsn_code", "HSN Code");
     hsn.placeholder = QStringLiteral("Ex. 30049099");
@@ -43,6 +63,7 @@ QVector<FieldDef> productFormFields(const QJsonObject &values) {
     FieldDef gst = field(values, "gst_percent", "GST (IGST/CGST+SGST) % Percentage", "number");
     gst.placeholder = QStringLiteral("Enter GST percentage");
     gst.required = true;
+    gst.check = gstRateProblem;
     gst.colSize = 6;
     FieldDef name = field(values, "product_name", "Product Name / Item");
     name.placeholder = QStringLiteral("e.g. Paracetamol 650mg");
@@ -79,6 +100,7 @@ QVector<FieldDef> productFormFields(const QJsonObject &values) {
     FieldDef packSize = field(values, "pack_size", "Pack Size", "number");
     packSize.placeholder = QStringLiteral("e.g. 10");
     packSize.required = true;
+    packSize.check = packSizeProblem;
     packSize.colSize = 6;
     FieldDef baseUnit = field(values, "base_unit", "Base Unit", "dropdown");
     baseUnit.options = unitOptions(BASE_UNITS);

@@ -13,6 +13,11 @@ namespace velmo::catalogue {
 // `values` fills the fields (productFormValues() of a stored product, or a typed name).
 QVector<widgets::FieldDef> productFormFields(const QJsonObject &values = {});
 
+// The bounds of the form's numbers, as message keys (empty when the value is fine): a pack
+// holds a whole number of at least one base unit, and the GST rate is one of GST_RATES.
+QString packSizeProblem(const QJsonValue &value);
+QString gstRateProblem(const QJsonValue &value);
+
 QVector<widgets::ColumnDef> productListColumns();
 QVector<widgets::FilterDef> productListFilters();
 

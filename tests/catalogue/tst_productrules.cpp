@@ -3,10 +3,12 @@
 // query and row actions, the role guard and the lenient wire readers.
 #include "catalogue/product.h"
 #include "catalogue/productcorrection.h"
+#include "catalogue/productfields.h"
 #include "catalogue/productform.h"
 #include "catalogue/productlist.h"
 #include "catalogue/productservice.h"
 #include "core/api/apiclient.h"
+#include "core/widgets/formmodel.h"
 #include "recordinghttpserver.h"
 
 #include <QJsonArray>
@@ -465,6 +467,8 @@ private Q_SLOTS:
         QJsonObject complete = picked;
         complete.insert(QStringLiteral("category_id"), 1);
         complete.insert(QStringLiteral("subcategory_id"), 2);
+        complete.insert(QStringLiteral("category"), QJsonObject{{QStringLiteral("id"), 1}});
+        complete.insert(QStringLiteral("subcategory"), QJsonObject{{QStringLiteral("id"), 2}});
         QVERIFY(!correctionNeedsFullProduct(complete));
         QVERIFY(!correctionNeedsFullProduct(
             QJsonObject{{QStringLiteral("product_name"), QStringLiteral("New")}}));
@@ -518,6 +522,105 @@ private Q_SLOTS:
         QCOMPARE(out.value(QStringLiteral("pack_size")).toInt(), 15);
         QCOMPARE(out.value(QStringLiteral("hsn_code")).toString(), QStringLiteral("30049011"));
         QCOMPARE(out.value(QStringLiteral("gst_percent")).toDouble(), 12.0);
+    }
+
+    // A list row may carry the ids without the records the pickers show: the dialog then fetches
+    // the product, and never sends a category it has as null.
+    void correctionCategories_data() {
+        QTest::addColumn<QJsonObject>("product");
+        QTest::addColumn<bool>("fetches");
+        QTest::addColumn<QJsonValue>("pickedMain"); // the picker's id, undefined when empty
+        QTest::addColumn<QJsonValue>("pickedSub");
+        QTest::addColumn<QJsonValue>("sentCategory"); // undefined: not sent at all
+        QTest::addColumn<QJsonValue>("sentSubcategory");
+        const QJsonValue none(QJsonValue::Undefined);
+        const QJsonObject idsOnly{{QStringLiteral("id"), 8},
+                                  {QStringLiteral("category_id"), 1},
+                                  {QStringLiteral("subcategory_id"), 2}};
+        QJsonObject embedded = idsOnly;
+        embedded.insert(QStringLiteral("category"), QJsonObject{{QStringLiteral("id"), 1}});
+        embedded.insert(QStringLiteral("subcategory"), QJsonObject{{QStringLiteral("id"), 2}});
+        const QJsonObject without{{QStringLiteral("id"), 9}};
+        QTest::newRow("ids only, pickers empty: the product's own ids")
+            << idsOnly << true << none << none << QJsonValue(1) << QJsonValue(2);
+        QTest::newRow("embedded records, pickers set")
+            << embedded << false << QJsonValue(1) << QJsonValue(2) << QJsonValue(1) << QJsonValue(2);
+        QTest::newRow("a new pick wins")
+            << embedded << false << QJsonValue(4) << QJsonValue(5) << QJsonValue(4) << QJsonValue(5);
+        QTest::newRow("no category anywhere: nothing sent")
+            << without << true << none << none << none << none;
+        QTest::newRow("null ids count as none")
+            << QJsonObject{{QStringLiteral("id"), 9},
+                           {QStringLiteral("category_id"), QJsonValue()},
+                           {QStringLiteral("subcategory_id"), QJsonValue()}}
+            << true << none << QJsonValue(7) << none << QJsonValue(7);
+    }
+
+    void correctionCategories() {
+        QFETCH(QJsonObject, product);
+        QFETCH(bool, fetches);
+        QFETCH(QJsonValue, pickedMain);
+        QFETCH(QJsonValue, pickedSub);
+        QFETCH(QJsonValue, sentCategory);
+        QFETCH(QJsonValue, sentSubcategory);
+        QCOMPARE(correctionNeedsFullProduct(product), fetches);
+        QJsonObject main;
+        if (!pickedMain.isUndefined())
+            main.insert(QStringLiteral("id"), pickedMain);
+        QJsonObject sub;
+        if (!pickedSub.isUndefined())
+            sub.insert(QStringLiteral("id"), pickedSub);
+        QJsonObject values{{QStringLiteral("pack_size"), 10},
+                           {QStringLiteral("category_id"), QJsonValue()},
+                           {QStringLiteral("subcategory_id"), QJsonValue()}};
+        putCategoryIds(values, product, main, sub);
+        QCOMPARE(values.value(QStringLiteral("category_id")), sentCategory);
+        QCOMPARE(values.value(QStringLiteral("subcategory_id")), sentSubcategory);
+        QVERIFY(!values.value(QStringLiteral("category_id")).isNull());
+        QVERIFY(!values.value(QStringLiteral("subcategory_id")).isNull());
+    }
+
+    // The form's numbers: what a pack size and a GST rate may be, the message under the field,
+    // and that an out-of-bounds form sends nothing.
+    void formBounds_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<bool>("fine");
+        QTest::newRow("pack size 1") << "pack_size" << QJsonValue(1) << true;
+        QTest::newRow("pack size 10 as text") << "pack_size" << QJsonValue(QStringLiteral("10")) << true;
+        QTest::newRow("pack size 0") << "pack_size" << QJsonValue(0) << false;
+        QTest::newRow("pack size 2.5") << "pack_size" << QJsonValue(2.5) << false;
+        QTest::newRow("pack size -4") << "pack_size" << QJsonValue(-4) << false;
+        QTest::newRow("GST 12") << "gst_percent" << QJsonValue(12) << true;
+        QTest::newRow("GST 0") << "gst_percent" << QJsonValue(0) << true;
+        QTest::newRow("GST 18 as text") << "gst_percent" << QJsonValue(QStringLiteral("18")) << true;
+        QTest::newRow("GST 0.25") << "gst_percent" << QJsonValue(0.25) << true;
+        QTest::newRow("GST 7") << "gst_percent" << QJsonValue(7) << false;
+        QTest::newRow("GST -5") << "gst_percent" << QJsonValue(-5) << false;
+        QTest::newRow("GST 120") << "gst_percent" << QJsonValue(120) << false;
+    }
+
+    void formBounds() {
+        QFETCH(QString, field);
+        QFETCH(QJsonValue, value);
+        QFETCH(bool, fine);
+        velmo::widgets::FormModel form;
+        form.setFields(productFormFields({{QStringLiteral("product_name"), QStringLiteral("Dolo 650")},
+                                          {QStringLiteral("manufacturer"), QStringLiteral("Micro Labs")},
+                                          {QStringLiteral("gst_percent"), 12},
+                                          {QStringLiteral("pack_type"), QStringLiteral("STRIP")},
+                                          {QStringLiteral("pack_size"), 15},
+                                          {QStringLiteral("base_unit"), QStringLiteral("TABLET")}}));
+        QVERIFY(form.submit().has_value());
+        form.setValue(field, value);
+        form.touch(field);
+        QCOMPARE(form.errorFor(field).isEmpty(), fine);
+        QCOMPARE(form.submit().has_value(), fine);
+        const QString problem =
+            field == QLatin1String("pack_size") ? packSizeProblem(value) : gstRateProblem(value);
+        QCOMPARE(problem.isEmpty(), fine);
+        if (!fine)
+            QCOMPARE(form.errorFor(field), problem);
     }
 
     void dialogFailureTexts() {

@@ -315,6 +315,93 @@ private Q_SLOTS:
         QCOMPARE(corrected.first().first().toJsonObject().value(QStringLiteral("pack_size")).toInt(), 20);
     }
 
+    // Numbers outside their bounds are refused under their own field, in the inline dialog too:
+    // typed as a person types, nothing reaches the server.
+    void inlineAddDialogBounds_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pack size 0") << "pack_size"
+                                     << "0"
+                                     << "Pack size must be a whole number of at least 1.";
+        QTest::newRow("pack size 1.5") << "pack_size"
+                                       << "1.5"
+                                       << "Pack size must be a whole number of at least 1.";
+        QTest::newRow("negative pack size") << "pack_size"
+                                            << "-10"
+                                            << "Pack size must be a whole number of at least 1.";
+        QTest::newRow("GST 7") << "gst_percent"
+                               << "7"
+                               << "GST must be one of the rates 0, 0.25, 3, 5, 12, 18, 28 percent.";
+        QTest::newRow("negative GST") << "gst_percent"
+                                      << "-5"
+                                      << "GST must be one of the rates 0, 0.25, 3, 5, 12, 18, 28 percent.";
+    }
+
+    void inlineAddDialogBounds() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        const QString name =
+            QStringLiteral("Boundcheck %1").arg(QString::number(QDateTime::currentMSecsSinceEpoch()));
+        Window window;
+        window.widget.show();
+        AddProductInlineDialog dialog(name, m_products.get(), m_auth.get(), &window.widget);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        const QJsonObject good{{QStringLiteral("gst_percent"), 12},
+                               {QStringLiteral("manufacturer"), QStringLiteral("Velmo Remedies")},
+                               {QStringLiteral("pack_type"), QStringLiteral("STRIP")},
+                               {QStringLiteral("pack_size"), 10},
+                               {QStringLiteral("base_unit"), QStringLiteral("TABLET")}};
+        dialog.form()->setValues(good, true);
+        auto *edit = qobject_cast<QLineEdit *>(dialog.form()->control(field));
+        QVERIFY(edit);
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        edit->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(!dialog.isSaving());
+        QLabel *error = dialog.form()->errorLabel(field);
+        QTRY_VERIFY(error->isVisible());
+        QCOMPARE(error->text(), message);
+        QTest::qWait(50);
+        QVERIFY(serverSearch(name).isEmpty());
+    }
+
+    // A product picked from a list row that carries only the category ids (no embedded records)
+    // keeps its category and subcategory on the server after a correction.
+    void correctionKeepsCategoriesOfAListRow() {
+        QJsonObject picked;
+        for (const QJsonValue &row : serverSearch(QStringLiteral("a"))) {
+            const QJsonObject product = row.toObject();
+            if (product.value(QStringLiteral("category_id")).toInteger() > 0 &&
+                product.value(QStringLiteral("subcategory_id")).toInteger() > 0 &&
+                !product.value(QStringLiteral("is_global")).toBool()) {
+                picked = product;
+                break;
+            }
+        }
+        QVERIFY(!picked.isEmpty());
+        const qint64 category = picked.value(QStringLiteral("category_id")).toInteger();
+        const qint64 subcategory = picked.value(QStringLiteral("subcategory_id")).toInteger();
+        picked.remove(QStringLiteral("category"));
+        picked.remove(QStringLiteral("subcategory"));
+        Window window;
+        window.widget.show();
+        ProductCorrectionDialog dialog(picked, m_products.get(), nullptr, &window.widget);
+        dialog.show();
+        QSignalSpy corrected(&dialog, &ProductCorrectionDialog::corrected);
+        dialog.save();
+        QTRY_COMPARE_WITH_TIMEOUT(corrected.size(), 1, 15000);
+        QObject owner;
+        const QJsonObject stored =
+            wait(m_products->getById(picked.value(QStringLiteral("id")).toVariant(), &owner)).data.toObject();
+        QCOMPARE(stored.value(QStringLiteral("category_id")).toInteger(), category);
+        QCOMPARE(stored.value(QStringLiteral("subcategory_id")).toInteger(), subcategory);
+    }
+
     // A custom pack type shows its own box, and choosing a listed type again clears it.
     void customPackTypeField() {
         Window window;

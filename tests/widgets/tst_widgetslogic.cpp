@@ -401,6 +401,33 @@ private Q_SLOTS:
         QCOMPARE(form.value(QStringLiteral("name")), QJsonValue());
     }
 
+    // A field's bounds: the message sits under the field once touched, and the form sends nothing.
+    void formBounds_data() {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("within") << QJsonValue(4) << "";
+        QTest::newRow("zero is within") << QJsonValue(0) << "";
+        QTest::newRow("below") << QJsonValue(-1) << "Cannot be below 0.";
+        QTest::newRow("blank is for the required rule") << QJsonValue() << "This field is required";
+    }
+
+    void formBounds() {
+        QFETCH(QJsonValue, value);
+        QFETCH(QString, error);
+        FormModel form;
+        form.setFields({FieldDef{.name = QStringLiteral("reorder_level"),
+                                 .type = QStringLiteral("number"),
+                                 .required = true,
+                                 .check = [](const QJsonValue &v) {
+                                     return v.toDouble() < 0 ? QStringLiteral("Cannot be below 0.")
+                                                             : QString();
+                                 }}});
+        form.setValue(QStringLiteral("reorder_level"), value);
+        QVERIFY(form.errorFor(QStringLiteral("reorder_level")).isEmpty()); // not touched yet
+        QCOMPARE(form.submit().has_value(), error.isEmpty());
+        QCOMPARE(form.errorFor(QStringLiteral("reorder_level")), error);
+    }
+
     void formSubmit() {
         FormModel form;
         form.setFields({
@@ -411,10 +438,13 @@ private Q_SLOTS:
             FieldDef{.name = QStringLiteral("parent"),
                      .required = true,
                      .showWhen = ShowWhen{QStringLiteral("type"), QStringLiteral("sub")}},
+            FieldDef{.name = QStringLiteral("current_quantity"),
+                     .type = QStringLiteral("number"),
+                     .value = 120,
+                     .disabled = true},
             FieldDef{
                 .name = QStringLiteral("flag"),
                 .value = QStringLiteral("true"),
-                .disabled = true,
                 .transform =
                     [](const QJsonValue &v) { return QJsonValue(v.toString() == QLatin1String("true")); }},
             FieldDef{.name = QStringLiteral("logo"),
@@ -427,8 +457,9 @@ private Q_SLOTS:
         form.setValue(QStringLiteral("name"), QStringLiteral("Syrups"));
         auto values = form.submit();
         QVERIFY(values);
-        QCOMPARE(values->value(QLatin1String("flag")),
-                 QJsonValue(true));                        // disabled values are sent, transformed
+        QCOMPARE(values->value(QLatin1String("flag")), QJsonValue(true)); // transformed
+        // A read-only figure is shown, never written back.
+        QVERIFY(!values->contains(QLatin1String("current_quantity")));
         QVERIFY(!values->contains(QLatin1String("logo"))); // a stored address is not a file
         QVERIFY(!values->contains(QLatin1String("__files")));
         form.setValue(QStringLiteral("type"), QStringLiteral("sub"));

@@ -357,10 +357,7 @@ QJsonObject ProductCorrectionDialog::values() const {
                        {QStringLiteral("pack_size_label"), m_packLabel->text()},
                        {QStringLiteral("product_name"), m_name->text()},
                        {QStringLiteral("description"), m_description->text()}};
-    const QJsonValue category = m_main->current().value(QStringLiteral("id"));
-    const QJsonValue subcategory = m_sub->current().value(QStringLiteral("id"));
-    values.insert(QStringLiteral("category_id"), category.isUndefined() ? QJsonValue() : category);
-    values.insert(QStringLiteral("subcategory_id"), subcategory.isUndefined() ? QJsonValue() : subcategory);
+    putCategoryIds(values, m_product, m_main->current(), m_sub->current());
     return values;
 }
 

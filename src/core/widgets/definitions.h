@@ -89,7 +89,10 @@ struct FieldDef {
     QMap<QString, QString> modalMap; // form name -> record field
     std::optional<ShowWhen> showWhen;
     std::function<QJsonValue(const QJsonValue &)> transform; // applied at submit
-    QString accept;                                          // image/file: accepted types
+    // The field's bounds: the message key shown under the field when a given value is out of
+    // them, empty when it is fine (a blank value is the `required` rule's business).
+    std::function<QString(const QJsonValue &)> check;
+    QString accept; // image/file: accepted types
     // autocomplete: server search (text -> request whose data is a list)
     std::function<velmo::core::ApiRequest *(const QString &text, QObject *owner)> searchFn;
     QString labelKey = QStringLiteral("name");

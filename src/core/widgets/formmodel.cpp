@@ -126,18 +126,30 @@ bool FormModel::missing(const FieldDef &field) const {
     return isBlankValue(m_values.value(field.name));
 }
 
+QString FormModel::outOfBounds(const FieldDef &field) const {
+    if (!field.check || !isShown(field.name) || field.disabled)
+        return {};
+    const QJsonValue value = m_values.value(field.name);
+    if (isBlankValue(value))
+        return {};
+    return field.check(value);
+}
+
 QString FormModel::errorFor(const QString &name) const {
     if (const auto it = m_serverErrors.constFind(name); it != m_serverErrors.cend())
         return *it;
     const FieldDef *f = field(name);
-    if (f && m_touched.contains(name) && missing(*f))
+    if (!f || !m_touched.contains(name))
+        return {};
+    if (missing(*f))
         return requiredText();
-    return {};
+    const QString bound = outOfBounds(*f);
+    return bound.isEmpty() ? QString() : core::t(bound);
 }
 
 bool FormModel::isValid() const {
     for (const FieldDef &field : m_fields) {
-        if (missing(field))
+        if (missing(field) || !outOfBounds(field).isEmpty())
             return false;
     }
     return true;
@@ -195,6 +207,10 @@ std::optional<QJsonObject> FormModel::submit() {
             files.insert(field.name, QJsonArray::fromStringList(picked));
             continue;
         }
+        // What the user cannot edit is shown, never sent: a read-only figure (a stock quantity
+        // beside a reorder level) must not be written back over the server's.
+        if (field.disabled)
+            continue;
         QJsonValue value = m_values.value(field.name);
         if (field.transform)
             value = field.transform(value);

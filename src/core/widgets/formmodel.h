@@ -44,7 +44,8 @@ public:
     void markAllTouched();
     bool isTouched(const QString &name) const { return m_touched.contains(name); }
 
-    // The message under a field: the server's for this field, else "required" once touched.
+    // The message under a field: the server's for this field, else once touched "required" or
+    // the field's own bounds message.
     QString errorFor(const QString &name) const;
     bool isValid() const;
     // Messages of a 422 answer; returns the ones that name no field of this form.
@@ -54,9 +55,10 @@ public:
     void setFiles(const QString &name, const QStringList &paths);
     QStringList files(const QString &name) const { return m_files.value(name); }
 
-    // Validates; when invalid marks every field touched and answers nothing. Otherwise the values
-    // to send: all fields (disabled and hidden ones too), each transformed, file fields carrying
-    // only picked files, and the picked files under "__files".
+    // Validates (required fields and bounds); when invalid marks every field touched and answers
+    // nothing. Otherwise the values to send: every field the user may edit (hidden ones too,
+    // disabled ones never), each transformed, file fields carrying only picked files, and the
+    // picked files under "__files".
     std::optional<QJsonObject> submit();
     // Every field back to its initial value, files cleared, untouched, unchanged.
     void reset();
@@ -74,6 +76,8 @@ Q_SIGNALS:
 private:
     bool isFileField(const FieldDef &field) const;
     bool missing(const FieldDef &field) const;
+    // The bounds message key of a shown, editable, non-blank value; empty when within bounds.
+    QString outOfBounds(const FieldDef &field) const;
 
     QVector<FieldDef> m_fields;
     QJsonObject m_values;

@@ -176,6 +176,9 @@ StockListView::StockListView(InventoryService *service, core::AuthService *auth,
         level.type = QStringLiteral("number");
         level.value = row.value(QStringLiteral("reorder_level"));
         level.required = true;
+        level.check = [](const QJsonValue &value) {
+            return value.toDouble() < 0 ? QStringLiteral("Reorder level cannot be below 0.") : QString();
+        };
         FieldDef quantity;
         quantity.name = QStringLiteral("current_quantity");
         quantity.label = QStringLiteral("Total Quantity");
