@@ -109,7 +109,7 @@ ClientApp::~ClientApp() {
 void ClientApp::openContextDialog(std::function<void()> closed) {
     auto *dialog = new CompanyCounterDialog(m_auth, 500, m_window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMustChoose(true);
+    dialog->setMustChoose([this] { return m_auth->isAuthenticated() && !m_context->isContextComplete(); });
     connect(dialog, &CompanyCounterDialog::logoutRequested, m_auth, &AuthService::logout);
     m_dialog = dialog;
     connect(dialog, &QDialog::finished, this, [closed](int) { closed(); });

@@ -32,8 +32,7 @@ QFrame *card(QWidget *parent, QLabel *label, QLabel *hint, QComboBox *box) {
 
 CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget *parent)
     : QDialog(parent)
-    , m_selector(new CompanyCounterSelector(auth, this))
-    , m_auth(auth) {
+    , m_selector(new CompanyCounterSelector(auth, this)) {
     setObjectName(QStringLiteral("companyCounterDialog"));
     setModal(true);
     setMinimumWidth(width);
@@ -122,9 +121,9 @@ CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget
     m_selector->start();
 }
 
-void CompanyCounterDialog::setMustChoose(bool mustChoose) {
-    m_mustChoose = mustChoose;
-    m_cancel->setVisible(!mustChoose);
+void CompanyCounterDialog::setMustChoose(std::function<bool()> needed) {
+    m_mustChoose = std::move(needed);
+    m_cancel->setVisible(!m_mustChoose);
 }
 
 void CompanyCounterDialog::closeNow() {
@@ -134,7 +133,7 @@ void CompanyCounterDialog::closeNow() {
 
 void CompanyCounterDialog::reject() {
     // Closing and reopening would start the choice over; the dialog simply stays.
-    if (m_mustChoose && !m_closing && m_auth->isAuthenticated())
+    if (m_mustChoose && !m_closing && m_mustChoose())
         return;
     QDialog::reject();
 }

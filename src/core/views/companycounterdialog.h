@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QJsonObject>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -20,9 +22,9 @@ public:
     CompanyCounterSelector *selector() const { return m_selector; }
     QJsonObject result() const { return m_result; }
 
-    // The session cannot go on without a context: Escape and Cancel keep the dialog, with the
-    // choices made so far, while the user is signed in; Logout is the way out.
-    void setMustChoose(bool mustChoose);
+    // The session cannot go on without a context: while `needed` says so, Escape and Cancel keep
+    // the dialog with the choices made so far; Logout is the way out. Null: closes as usual.
+    void setMustChoose(std::function<bool()> needed);
     // Closes it whatever the context (the session was reset).
     void closeNow();
     void reject() override;
@@ -41,8 +43,7 @@ private:
     QLabel *m_counterLabel, *m_counterHint, *m_status, *m_warning;
     QComboBox *m_company, *m_branch, *m_counter;
     QPushButton *m_confirm, *m_cancel, *m_logout;
-    AuthService *m_auth;
-    bool m_mustChoose = false;
+    std::function<bool()> m_mustChoose;
     bool m_closing = false;
     QJsonObject m_result;
     bool m_filling = false;
