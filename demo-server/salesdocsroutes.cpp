@@ -7,8 +7,10 @@
 // What may be returned of a line is what was sold minus what the other returns of the bill that are
 // not cancelled (drafts included) already take back, so no two returns can refund the same item.
 #include "backend.h"
+#include "core/money.h"
 #include "crypto.h"
 #include "resource.h"
+#include "sales/taxrule.h"
 
 #include <QRegularExpression>
 
@@ -22,8 +24,9 @@ namespace {
 const QString kDemoPosPin = QStringLiteral("1234");
 constexpr double kEpsilon = 1e-6;
 
+// The client's rounding (halves away from zero on the stored value), so both agree to the paisa.
 double r2(double v) {
-    return std::isfinite(v) ? std::round(v * 100.0) / 100.0 + 0.0 : 0.0;
+    return core::r2(v);
 }
 
 bool ensureTables(Database &db) {
@@ -637,8 +640,9 @@ private:
         auto items = db().exec(
             QStringLiteral(
                 "SELECT i.*, COALESCE(r.quantity, 0) AS returned_quantity, COALESCE(r.amount, 0) AS "
-                "returned_amount FROM pos_sale_items i LEFT JOIN (SELECT ri.sales_invoice_item_id, "
-                "SUM(ri.quantity) AS quantity, SUM(ri.total) AS amount FROM sales_return_items ri JOIN "
+                "returned_amount, COALESCE(r.units, 0) AS returned_units FROM pos_sale_items i LEFT JOIN "
+                "(SELECT ri.sales_invoice_item_id, SUM(ri.quantity) AS quantity, SUM(ri.total) AS amount, "
+                "SUM(ri.total_base_units) AS units FROM sales_return_items ri JOIN "
                 "sales_returns rr ON rr.id = ri.return_id WHERE rr.status != 'cancelled' GROUP BY "
                 "ri.sales_invoice_item_id) r ON r.sales_invoice_item_id = i.id WHERE i.sale_id = ? "
                 "ORDER BY i.id"),
@@ -649,6 +653,14 @@ private:
         while (items->next()) {
             QJsonObject item = db().rowToJson(*items, nullptr);
             item.insert(QStringLiteral("mrp"), item.value(QStringLiteral("mrp_per_unit")));
+            // A bill saved before the rate was kept: its rate is what the line cost before its
+            // discount, per unit sold.
+            const double quantity = item.value(QStringLiteral("quantity")).toDouble();
+            if (item.value(QStringLiteral("unit_price")).toDouble() == 0.0 && quantity > 0)
+                item.insert(QStringLiteral("unit_price"),
+                            r2((item.value(QStringLiteral("subtotal")).toDouble() +
+                                item.value(QStringLiteral("discount_amount")).toDouble()) /
+                               quantity));
             list.append(item);
         }
         items.reset();
@@ -732,6 +744,7 @@ private:
         QJsonObject item;
         double quantity = 0, subtotal = 0, baseUnits = 0;
         double returnedQuantity = 0, returnedAmount = 0, returnedUnits = 0;
+        double paidShare = 0; // the line's share of what the bill was paid
     };
 
     // Writes a return (id 0: a new one) for the bill from the request body, checked against what the
@@ -741,8 +754,8 @@ private:
         const QJsonObject &body = ctx.body;
         auto sale =
             db().exec(QStringLiteral("SELECT id, invoice_status, stock_applied, customer_id, customer_name, "
-                                     "customer_phone, customer_address FROM pos_sales WHERE id = ? AND "
-                                     "tenant_id = ? AND company_id = ?"),
+                                     "customer_phone, customer_address, net_amount, igst_amount FROM "
+                                     "pos_sales WHERE id = ? AND tenant_id = ? AND company_id = ?"),
                       {saleId, ctx.tenantId, ctx.companyId});
         if (!sale)
             return std::nullopt;
@@ -757,6 +770,9 @@ private:
         const QString saleCustomerName = sale->value(4).toString();
         const QString salePhone = sale->value(5).toString();
         const QString saleAddress = sale->value(6).toString();
+        const double salePaid = sale->value(7).toDouble();
+        // A return is taxed as its bill was: IGST on an inter-state bill, else CGST and SGST.
+        const bool interState = sale->value(8).toDouble() > 0;
         sale.reset();
         if (saleStatus != u"completed" && saleStatus != u"partially_returned" && saleStatus != u"returned") {
             *refusal = Reply::fail(422, QStringLiteral("Only a completed invoice can take a return."));
@@ -785,10 +801,11 @@ private:
                 "AS quantity, SUM(ri.total) AS amount, SUM(ri.total_base_units) AS units FROM "
                 "sales_return_items ri JOIN sales_returns rr ON rr.id = ri.return_id WHERE rr.status != "
                 "'cancelled' AND rr.id != ? GROUP BY ri.sales_invoice_item_id) r ON "
-                "r.sales_invoice_item_id = i.id WHERE i.sale_id = ?"),
+                "r.sales_invoice_item_id = i.id WHERE i.sale_id = ? ORDER BY i.id"),
             {id, saleId});
         if (!lines)
             return std::nullopt;
+        QList<qint64> order;
         while (lines->next()) {
             SoldLine line;
             line.item = db().rowToJson(*lines, nullptr);
@@ -799,13 +816,24 @@ private:
             line.returnedAmount = line.item.value(QStringLiteral("ra")).toDouble();
             line.returnedUnits = line.item.value(QStringLiteral("ru")).toDouble();
             sold.insert(line.item.value(QStringLiteral("id")).toInteger(), line);
+            order.append(line.item.value(QStringLiteral("id")).toInteger());
         }
         lines.reset();
+        // Each line's share of what the bill was paid: the bill discount, round-off and loyalty
+        // deduction fall on the lines in proportion to their amounts, as the client reckons them.
+        {
+            QList<double> amounts;
+            for (qint64 itemId : std::as_const(order))
+                amounts.append(sold.value(itemId).subtotal);
+            const QList<double> shares = sales::taxrule::shareOut(amounts, salePaid);
+            for (qsizetype i = 0; i < order.size(); ++i)
+                sold[order[i]].paidShare = shares[i];
+        }
 
         struct Out {
             qint64 itemId = 0;
             QJsonObject in;
-            double quantity = 0, units = 0, total = 0, taxable = 0, tax = 0;
+            double quantity = 0, units = 0, total = 0, taxable = 0, cgst = 0, sgst = 0, igst = 0;
         };
         QList<Out> out;
         QHash<qint64, Out> perItem; // sums of one bill line within this return
@@ -840,7 +868,10 @@ private:
                 *target = d;
                 return true;
             };
-            if (!number("quantity", &o.quantity) || !number("total", &o.total))
+            if (!number("quantity", &o.quantity))
+                continue;
+            double claimed = -1;
+            if (in.contains(QStringLiteral("total")) && !number("total", &claimed))
                 continue;
             if (o.quantity <= 0) {
                 errors.add(prefix + QStringLiteral("quantity"),
@@ -853,11 +884,32 @@ private:
             } else {
                 o.units = line.quantity > 0 ? o.quantity * line.baseUnits / line.quantity : o.quantity;
             }
-            o.total = r2(o.total);
-            const double gst = line.item.value(QStringLiteral("gst_percent")).toDouble();
-            o.taxable = r2(o.total / (1.0 + gst / 100.0));
-            o.tax = r2(o.total - o.taxable);
             Out &sum = perItem[o.itemId];
+            // The refund is the server's own reckoning of what was paid for these units.
+            const double soldUnits = line.baseUnits > 0 ? line.baseUnits : line.quantity;
+            const double units = line.baseUnits > 0 ? o.units : o.quantity;
+            const double already =
+                line.baseUnits > 0 ? line.returnedUnits + sum.units : line.returnedQuantity + sum.quantity;
+            o.total = sales::taxrule::lineRefund(line.paidShare, soldUnits, already,
+                                                 line.returnedAmount + sum.total, units);
+            const double gst = line.item.value(QStringLiteral("gst_percent")).toDouble();
+            const sales::taxrule::TaxSplit split = sales::taxrule::splitInclusive(o.total, gst, interState);
+            o.taxable = split.taxable;
+            o.cgst = split.cgst;
+            o.sgst = split.sgst;
+            o.igst = split.igst;
+            // The client reckons the refund the same way; a different figure is refused, never
+            // quietly replaced, so what the screen showed is what is stored.
+            if (claimed >= 0 && std::fabs(r2(claimed) - o.total) > 0.005) {
+                const QString name = line.item.value(QStringLiteral("product_name")).toString();
+                errors.add(prefix + QStringLiteral("total"),
+                           claimed > o.total
+                               ? QStringLiteral("The refund for %1 exceeds what was paid for it (%2).")
+                                     .arg(name, money(o.total))
+                               : QStringLiteral("The refund for %1 should be %2, what was paid for it.")
+                                     .arg(name, money(o.total)));
+                continue;
+            }
             sum.quantity += o.quantity;
             sum.units += o.units;
             sum.total += o.total;
@@ -881,7 +933,7 @@ private:
                 if (line.baseUnits > 0 && it->units > line.baseUnits - line.returnedUnits + kEpsilon)
                     errors.add(QStringLiteral("items"),
                                QStringLiteral("The returned units of %1 exceed the units sold.").arg(name));
-                if (it->total > r2(line.subtotal - line.returnedAmount) + 0.005)
+                if (it->total > r2(line.paidShare - line.returnedAmount) + 0.005)
                     errors.add(QStringLiteral("items"),
                                QStringLiteral("The refund for %1 exceeds what was paid for it.").arg(name));
             }
@@ -891,11 +943,13 @@ private:
             return std::nullopt;
         }
 
-        double total = 0, taxable = 0, tax = 0;
+        double total = 0, taxable = 0, cgst = 0, sgst = 0, igst = 0;
         for (const Out &o : out) {
             total += o.total;
             taxable += o.taxable;
-            tax += o.tax;
+            cgst += o.cgst;
+            sgst += o.sgst;
+            igst += o.igst;
         }
         const QString reason = body.value(QStringLiteral("reason")).toString().left(1000);
         QVariant customerId = saleCustomer;
@@ -916,9 +970,10 @@ private:
                     "customer_id, customer_name, phone, address, return_date, reason, status, total, "
                     "taxable_amount, igst_amount, cgst_amount, sgst_amount, net_amount, created_by, "
                     "created_by_name, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                    "?, 0, 0, ?, ?, ?, ?, ?)"),
-                {ctx.tenantId, ctx.companyId, number, saleId, customerId, customerName, phone, address,
-                 returnDate, reason, status, r2(total), r2(taxable), r2(tax), r2(total), ctx.user.id,
+                    "?, ?, ?, ?, ?, ?, ?, ?)"),
+                {ctx.tenantId,  ctx.companyId,   number,         saleId,   customerId, customerName,
+                 phone,         address,         returnDate,     reason,   status,     r2(total),
+                 r2(taxable),   r2(igst),        r2(cgst),       r2(sgst), r2(total),  ctx.user.id,
                  ctx.user.name, ctx.timestamp(), ctx.timestamp()});
             if (!inserted)
                 return std::nullopt;
@@ -927,10 +982,10 @@ private:
             if (!db().exec(
                     QStringLiteral("UPDATE sales_returns SET customer_name = ?, phone = ?, address = ?, "
                                    "return_date = ?, reason = ?, status = ?, total = ?, taxable_amount = ?, "
-                                   "igst_amount = ?, cgst_amount = 0, sgst_amount = 0, net_amount = ?, "
+                                   "igst_amount = ?, cgst_amount = ?, sgst_amount = ?, net_amount = ?, "
                                    "updated_at = ? WHERE id = ?"),
                     {customerName, phone, address, returnDate, reason, status, r2(total), r2(taxable),
-                     r2(tax), r2(total), ctx.timestamp(), id}) ||
+                     r2(igst), r2(cgst), r2(sgst), r2(total), ctx.timestamp(), id}) ||
                 !db().exec(QStringLiteral("DELETE FROM sales_return_items WHERE return_id = ?"), {id}))
                 return std::nullopt;
         }
@@ -948,7 +1003,7 @@ private:
                         "base_unit, sold_unit, quantity, total_base_units, mrp_per_unit, "
                         "purchase_price_per_unit, landed_cost, taxable_amount, igst_amount, cgst_amount, "
                         "sgst_amount, total, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?)"),
+                        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {ctx.tenantId,
                      ctx.companyId,
                      returnId,
@@ -972,7 +1027,9 @@ private:
                      s.value(QStringLiteral("purchase_price_per_unit")).toVariant(),
                      s.value(QStringLiteral("landed_cost")).toVariant(),
                      o.taxable,
-                     o.tax,
+                     o.igst,
+                     o.cgst,
+                     o.sgst,
                      o.total,
                      ctx.timestamp(),
                      ctx.timestamp()}))

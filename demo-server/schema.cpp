@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include <QSet>
 #include <QtGlobal>
 
 namespace velmo::demo {
@@ -353,6 +354,8 @@ QList<TableSpec> buildTables() {
          real("ptr_per_unit", 0),
          real("landed_cost", 0),
          real("sale_price", 0),
+         real("unit_price", 0),     // the rate per sold unit before the line discount
+         real("normalized_mrp", 0), // the MRP per sold unit
          text("sold_unit"),
          text("selected_unit"),
          real("quantity", 0),
@@ -428,6 +431,27 @@ bool createSchema(Database &db, QString *error) {
             if (error)
                 *error = db.lastError();
             return false;
+        }
+        // A data file written before a column was added gets the column (empty on old rows).
+        auto existing = db.exec(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(spec.name));
+        if (!existing) {
+            if (error)
+                *error = db.lastError();
+            return false;
+        }
+        QSet<QString> present;
+        while (existing->next())
+            present.insert(existing->value(0).toString());
+        existing.reset();
+        for (const Column &c : spec.columns) {
+            if (present.contains(c.name))
+                continue;
+            if (!db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                             .arg(spec.name, c.name, sqlType(c.type)))) {
+                if (error)
+                    *error = db.lastError();
+                return false;
+            }
         }
         for (const QString &index : spec.indexes) {
             if (!db.exec(index)) {

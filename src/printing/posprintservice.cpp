@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/session/authservice.h"
 #include "printing/printtext.h"
+#include "sales/taxrule.h"
 #include "sales/wirejson.h"
 
 #include <QJsonArray>
@@ -71,7 +72,7 @@ double toSelectedUnit(const QJsonObject &line, double price) {
     return price;
 }
 
-PrintItem itemFromLine(const QJsonObject &line) {
+PrintItem itemFromLine(const QJsonObject &line, bool interState) {
     PrintItem item;
     item.name = wire::text(line, k("product_name"));
     item.brandName = wire::text(line, k("brand_name"));
@@ -94,17 +95,31 @@ PrintItem itemFromLine(const QJsonObject &line) {
     item.taxPercent = firstNumber(line, {"gst_percent", "gst_rate", "tax_percent", "tax_rate"}).value_or(0.0);
     item.taxRate = item.taxPercent;
     item.taxableAmount = firstNumber(line, {"taxable_amount", "taxable_amt"}).value_or(0.0);
+    item.cgstAmount = wire::number(line, k("cgst_amount"));
+    item.sgstAmount = wire::number(line, k("sgst_amount"));
+    item.igstAmount = wire::number(line, k("igst_amount"));
     item.taxAmount = firstNumber(line, {"gst_amount", "tax_amount"}).value_or(0.0);
 
-    // A line saved without its tax split still prints one: from the taxable amount when known,
-    // else taken out of the tax-inclusive amount.
-    if (item.taxAmount == 0.0 && item.taxPercent > 0) {
-        if (item.taxableAmount > 0) {
-            item.taxAmount = r2(item.taxableAmount * item.taxPercent / 100.0);
-        } else if (item.amount > 0) {
-            item.taxableAmount = r2(item.amount / (1.0 + item.taxPercent / 100.0));
-            item.taxAmount = r2(item.amount - item.taxableAmount);
-        }
+    // A printed line states its taxable value and taxes, and they add up to its amount. A line
+    // saved without them, or with figures that do not add up, is split again by the tax rule.
+    using sales::taxrule::toPaise;
+    const bool addsUp = toPaise(item.taxableAmount) + toPaise(item.cgstAmount) + toPaise(item.sgstAmount) +
+                                toPaise(item.igstAmount) ==
+                            toPaise(item.amount) &&
+                        toPaise(item.cgstAmount) + toPaise(item.sgstAmount) + toPaise(item.igstAmount) ==
+                            toPaise(item.taxAmount);
+    if (!addsUp) {
+        const auto split =
+            item.amount != 0.0 || item.taxableAmount == 0.0
+                ? sales::taxrule::splitInclusive(item.amount, item.taxPercent, interState)
+                : sales::taxrule::splitExclusive(item.taxableAmount, item.taxPercent, interState);
+        item.taxableAmount = split.taxable;
+        item.cgstAmount = split.cgst;
+        item.sgstAmount = split.sgst;
+        item.igstAmount = split.igst;
+        item.taxAmount = split.tax();
+        if (item.amount == 0.0)
+            item.amount = split.amount;
     }
 
     item.hsnCode = wire::text(line, k("hsn_code"));
@@ -114,45 +129,38 @@ PrintItem itemFromLine(const QJsonObject &line) {
     return item;
 }
 
-// Groups by rate and scales the groups so that they add up to the bill's own taxable amount and
-// tax, which differ from the summed lines once a bill discount has been spread over them.
-QList<GstSummaryRow> gstSummary(const QList<PrintItem> &items, const sales::PaymentSummary &bill,
-                                bool interState) {
-    struct Group {
-        double taxable = 0;
-        double tax = 0;
-    };
-    QMap<double, Group> groups; // ordered by rate
+// The bill's figures per GST rate. The counter's own totals carry them (with any bill discount
+// already shared over the rates); a saved bill's are rebuilt from its lines and its bill discount
+// by the same rule, so the rows add up to the printed totals.
+QList<sales::taxrule::RateTotals> billRates(const QList<PrintItem> &items, const sales::PaymentSummary &bill,
+                                            bool interState, bool nonGst) {
+    if (!bill.rate_totals.isEmpty())
+        return bill.rate_totals;
+    QList<sales::taxrule::RateTotals> rates;
     for (const PrintItem &item : items) {
-        Group &g = groups[item.taxPercent];
-        g.taxable += item.taxableAmount;
-        g.tax += item.taxAmount;
-    }
-    double groupTax = 0;
-    double groupTaxable = 0;
-    for (const Group &g : std::as_const(groups)) {
-        groupTax += g.tax;
-        groupTaxable += g.taxable;
-    }
-    const double billTax = bill.gst_amount;
-    const double billTaxable = bill.taxable_amount;
-    const double taxScale = groupTax > 0 && billTax > 0 ? billTax / groupTax : 1.0;
-    const double taxableScale = groupTaxable > 0 && billTaxable > 0 ? billTaxable / groupTaxable : 1.0;
-
-    QList<GstSummaryRow> rows;
-    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
-        GstSummaryRow row;
-        row.rate = it.key();
-        row.totalTax = it->tax * taxScale;
-        if (row.totalTax == 0.0 && billTax > 0 && groupTaxable > 0)
-            row.totalTax = it->taxable / groupTaxable * billTax;
-        row.taxableAmount = it->taxable * taxableScale;
-        if (interState) {
-            row.igstAmount = row.totalTax;
-        } else {
-            row.cgstAmount = row.totalTax / 2.0;
-            row.sgstAmount = row.totalTax / 2.0;
+        sales::taxrule::TaxSplit split;
+        split.amount = item.amount;
+        split.taxable = nonGst ? item.amount : item.taxableAmount;
+        if (!nonGst) {
+            split.cgst = item.cgstAmount;
+            split.sgst = item.sgstAmount;
+            split.igst = item.igstAmount;
         }
+        sales::taxrule::addToRate(rates, nonGst ? 0.0 : item.taxPercent, split);
+    }
+    return sales::taxrule::discountRates(rates, bill.discount, interState);
+}
+
+QList<GstSummaryRow> gstSummary(const QList<sales::taxrule::RateTotals> &rates) {
+    QList<GstSummaryRow> rows;
+    for (const sales::taxrule::RateTotals &r : rates) {
+        GstSummaryRow row;
+        row.rate = r.rate;
+        row.taxableAmount = r.split.taxable;
+        row.totalTax = r.split.tax();
+        row.cgstAmount = r.split.cgst;
+        row.sgstAmount = r.split.sgst;
+        row.igstAmount = r.split.igst;
         rows.append(row);
     }
     return rows;
@@ -275,37 +283,65 @@ PrintData PosPrintService::preparePrintData(const PrintInput &input) const {
     b.cashierName = firstText(bill, {"cashierName", "staff_name", "created_by_name"});
     b.pharmacistName = firstText(bill, {"pharmacistName"}, firstText(company, {"owner_name"}));
 
+    const bool interState = input.taxMode.compare(QLatin1String("inter"), Qt::CaseInsensitive) == 0;
+    const bool nonGst = input.invoiceType.compare(QLatin1String("non_gst"), Qt::CaseInsensitive) == 0;
     for (const QJsonObject &line : input.items)
-        d.items.append(itemFromLine(line));
+        d.items.append(itemFromLine(line, interState));
 
+    // The place of supply: the buyer's state, from the GSTIN when the buyer has one.
+    if (!b.customerGSTIN.isEmpty() || interState)
+        b.placeOfSupply = placeOfSupply(b.customerGSTIN.isEmpty() ? b.stateCode : b.customerGSTIN);
+    b.copyMark = input.copyMark;
+
+    // The totals, built so that the printed lines are arithmetic: gross - discounts = the amount
+    // after discount = taxable + tax; that + round-off - loyalty = the grand total.
+    using sales::taxrule::fromPaise;
+    using sales::taxrule::toPaise;
     const sales::PaymentSummary &s = input.summary;
     PrintSummary &sum = d.summary;
     sum.totalItems = s.total_items ? s.total_items : int(d.items.size());
     sum.totalQty = s.total_quantity;
-    sum.subtotal = s.subtotal;
-    sum.productDiscount = s.product_discount_total;
-    sum.billDiscount = s.discount;
-    sum.totalDiscount = r2(sum.productDiscount + sum.billDiscount);
+    qint64 linesAmount = 0, lineDiscounts = 0;
     double mrpValue = 0;
-    for (const PrintItem &item : std::as_const(d.items))
+    for (const PrintItem &item : std::as_const(d.items)) {
+        linesAmount += toPaise(item.amount);
+        lineDiscounts += toPaise(item.discountAmount);
         mrpValue += item.mrp * (item.qty != 0.0 ? item.qty : 1.0);
-    sum.taxableAmount = s.taxable_amount;
-    sum.totalTax = s.gst_amount;
-    sum.roundOff = s.round_off;
+    }
+    // Lines that carry no amounts (a bill known only by its totals) print the bill's own figures.
+    if (linesAmount == 0)
+        linesAmount = toPaise(s.total != 0.0 ? s.total : s.subtotal + s.discount);
+    if (s.product_discount_total > 0)
+        lineDiscounts = toPaise(s.product_discount_total);
+    const QList<sales::taxrule::RateTotals> rates = billRates(d.items, s, interState, nonGst);
+    const sales::taxrule::TaxSplit afterDiscount = sales::taxrule::sum(rates);
+    sum.productDiscount = fromPaise(lineDiscounts);
+    sum.grossAmount = fromPaise(linesAmount + lineDiscounts);
+    sum.billDiscount = r2(s.discount);
+    sum.totalDiscount = r2(sum.productDiscount + sum.billDiscount);
+    sum.subtotal = fromPaise(linesAmount - toPaise(sum.billDiscount));
+    sum.taxableAmount = afterDiscount.taxable;
+    sum.totalTax = afterDiscount.tax();
+    sum.loyaltyDiscount = r2(input.loyaltyDiscount);
     sum.grandTotal = s.total_amount;
-    sum.totalSavings = r2(mrpValue - sum.grandTotal);
+    // The round-off is what takes the amount after discount to the whole-rupee bill.
+    sum.roundOff = fromPaise(toPaise(sum.grandTotal) + toPaise(sum.loyaltyDiscount) - toPaise(sum.subtotal));
+    sum.mrpValue = r2(mrpValue);
+    // What the customer saved is what the printed lines show: the MRP above the rates, the
+    // discounts and the loyalty deduction.
+    const double belowMrp = sum.mrpValue > sum.grossAmount ? sum.mrpValue - sum.grossAmount : 0.0;
+    sum.totalSavings = r2(belowMrp + sum.totalDiscount + sum.loyaltyDiscount);
     sum.amountInWords = amountToWords(sum.grandTotal);
 
-    const bool interState = input.taxMode.compare(QLatin1String("inter"), Qt::CaseInsensitive) == 0;
     TaxInfo &tax = d.taxInfo;
     tax.enabled = wire::boolean(company, k("tax_enabled"), false);
-    if (input.invoiceType.compare(QLatin1String("non_gst"), Qt::CaseInsensitive) == 0)
+    if (nonGst)
         tax.taxType = QStringLiteral("NONE");
     else
         tax.taxType = interState ? QStringLiteral("IGST") : QStringLiteral("GST");
-    tax.totalTax = s.gst_amount;
-    tax.taxableAmount = s.taxable_amount;
-    tax.gstSummary = gstSummary(d.items, s, interState);
+    tax.totalTax = sum.totalTax;
+    tax.taxableAmount = sum.taxableAmount;
+    tax.gstSummary = gstSummary(rates);
 
     const PrintConfig config = getPrintConfig();
     d.settings.showLogo = config.showHeader;

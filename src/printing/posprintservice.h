@@ -26,6 +26,10 @@ struct PrintInput {
     QJsonObject customer;
     QJsonObject doctor;
     QJsonObject settings; // print settings that replace the configured ones
+    // Rupees of loyalty points taken off the rounded bill: summary.total_amount is then what the
+    // customer paid (the bill's total less this).
+    double loyaltyDiscount = 0;
+    QString copyMark; // "DUPLICATE" or "CANCELLED" on a reprint; empty on the original
 };
 
 // Builds the print data every invoice layout draws, and reads how the counter prints. One instance

@@ -31,7 +31,9 @@ QJsonObject BillInfo::toJson() const {
             {k("doctorSpecialization"), doctorSpecialization},
             {k("doctorRegNo"), doctorRegNo},
             {k("cashierName"), cashierName},
-            {k("pharmacistName"), pharmacistName}};
+            {k("pharmacistName"), pharmacistName},
+            {k("placeOfSupply"), placeOfSupply},
+            {k("copyMark"), copyMark}};
 }
 
 QJsonObject PrintItem::toJson() const {
@@ -50,6 +52,9 @@ QJsonObject PrintItem::toJson() const {
             {k("taxRate"), taxRate},
             {k("taxableAmount"), taxableAmount},
             {k("taxAmount"), taxAmount},
+            {k("cgstAmount"), cgstAmount},
+            {k("sgstAmount"), sgstAmount},
+            {k("igstAmount"), igstAmount},
             {k("hsnCode"), hsnCode},
             {k("batchNo"), batchNo},
             {k("expiryDate"), expiryDate},
@@ -57,12 +62,21 @@ QJsonObject PrintItem::toJson() const {
 }
 
 QJsonObject PrintSummary::toJson() const {
-    return {{k("totalItems"), totalItems},     {k("totalQty"), totalQty},
-            {k("subtotal"), subtotal},         {k("productDiscount"), productDiscount},
-            {k("billDiscount"), billDiscount}, {k("totalDiscount"), totalDiscount},
-            {k("totalSavings"), totalSavings}, {k("taxableAmount"), taxableAmount},
-            {k("totalTax"), totalTax},         {k("roundOff"), roundOff},
-            {k("grandTotal"), grandTotal},     {k("amountInWords"), amountInWords}};
+    return {{k("totalItems"), totalItems},
+            {k("totalQty"), totalQty},
+            {k("grossAmount"), grossAmount},
+            {k("mrpValue"), mrpValue},
+            {k("subtotal"), subtotal},
+            {k("productDiscount"), productDiscount},
+            {k("billDiscount"), billDiscount},
+            {k("totalDiscount"), totalDiscount},
+            {k("totalSavings"), totalSavings},
+            {k("taxableAmount"), taxableAmount},
+            {k("totalTax"), totalTax},
+            {k("roundOff"), roundOff},
+            {k("loyaltyDiscount"), loyaltyDiscount},
+            {k("grandTotal"), grandTotal},
+            {k("amountInWords"), amountInWords}};
 }
 
 QJsonObject GstSummaryRow::toJson() const {
@@ -113,6 +127,31 @@ QJsonObject PrintSettings::toJson() const {
             {k("showTermsConditions"), showTermsConditions},
             {k("showBankDetails"), showBankDetails},
             {k("primaryColor"), primaryColor}};
+}
+
+QList<SummaryLine> PrintData::summaryLines(bool withTax) const {
+    const PrintSummary &s = summary;
+    QList<SummaryLine> lines;
+    if (s.mrpValue > s.grossAmount)
+        lines.append({SummaryKind::MrpValue, s.mrpValue, QString()});
+    lines.append({SummaryKind::Gross, s.grossAmount, QString()});
+    if (s.productDiscount > 0)
+        lines.append({SummaryKind::ProductDiscount, s.productDiscount, QStringLiteral("-")});
+    if (s.billDiscount > 0)
+        lines.append({SummaryKind::BillDiscount, s.billDiscount, QStringLiteral("-")});
+    if (s.productDiscount > 0 || s.billDiscount > 0)
+        lines.append({SummaryKind::AfterDiscount, s.subtotal, QString()});
+    if (withTax) {
+        lines.append({SummaryKind::Taxable, s.taxableAmount, QString()});
+        lines.append({SummaryKind::Tax, s.totalTax, QStringLiteral("+")});
+    }
+    if (s.roundOff != 0.0)
+        lines.append({SummaryKind::RoundOff, s.roundOff < 0 ? -s.roundOff : s.roundOff,
+                      s.roundOff < 0 ? QStringLiteral("-") : QStringLiteral("+")});
+    if (s.loyaltyDiscount > 0)
+        lines.append({SummaryKind::Loyalty, s.loyaltyDiscount, QStringLiteral("-")});
+    lines.append({SummaryKind::GrandTotal, s.grandTotal, QString()});
+    return lines;
 }
 
 QJsonObject PrintData::toJson() const {

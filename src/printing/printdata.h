@@ -39,6 +39,12 @@ struct BillInfo {
     QString doctorRegNo;
     QString cashierName;
     QString pharmacistName;
+    // "State (code)" of the buyer, printed on every bill to a GST-registered buyer and every
+    // inter-state bill; empty otherwise.
+    QString placeOfSupply;
+    // "DUPLICATE" on a reprint, "CANCELLED" on a reprint of a deactivated bill; empty on the
+    // original. Drawn across the bill so a copy is never taken for the original.
+    QString copyMark;
 
     QJsonObject toJson() const;
 };
@@ -60,6 +66,9 @@ struct PrintItem {
     double taxRate = 0;
     double taxableAmount = 0;
     double taxAmount = 0;
+    double cgstAmount = 0;
+    double sgstAmount = 0;
+    double igstAmount = 0;
     QString hsnCode;
     QString batchNo;
     QString expiryDate;
@@ -71,7 +80,9 @@ struct PrintItem {
 struct PrintSummary {
     int totalItems = 0;
     double totalQty = 0;
-    double subtotal = 0;
+    double grossAmount = 0; // the lines at their rates, before any discount
+    double mrpValue = 0;    // the lines at MRP
+    double subtotal = 0;    // after every discount: the taxable amount plus the tax
     double productDiscount = 0;
     double billDiscount = 0;
     double totalDiscount = 0;
@@ -79,7 +90,8 @@ struct PrintSummary {
     double taxableAmount = 0;
     double totalTax = 0;
     double roundOff = 0;
-    double grandTotal = 0;
+    double loyaltyDiscount = 0; // loyalty points taken off the rounded bill
+    double grandTotal = 0;      // what the customer pays
     QString amountInWords;
 
     QJsonObject toJson() const;
@@ -121,6 +133,27 @@ struct PrintSettings {
     QJsonObject toJson() const;
 };
 
+// One line of the printed totals. The lines read as arithmetic: each amount with its sign, from
+// the gross down to the grand total (see summaryLines).
+enum class SummaryKind {
+    MrpValue,        // the lines at MRP, when above the gross (what "You saved" is counted from)
+    Gross,           // +
+    ProductDiscount, // -
+    BillDiscount,    // -
+    AfterDiscount,   // = gross - discounts
+    Taxable,         // of which taxable value ...
+    Tax,             // ... plus tax = after discount
+    RoundOff,        // + or -
+    Loyalty,         // -
+    GrandTotal,      // = after discount + round-off - loyalty
+};
+
+struct SummaryLine {
+    SummaryKind kind;
+    double amount; // as printed, never negative; `sign` says which way it goes
+    QString sign;  // "", "-" or "+"
+};
+
 // Everything an invoice layout draws; the layouts read nothing else.
 struct PrintData {
     BrandInfo brandInfo;
@@ -131,6 +164,12 @@ struct PrintData {
     PrintSettings settings;
 
     QJsonObject toJson() const;
+
+    // The totals every format prints, in order: the gross, the discounts (when any), the amount
+    // after discount, with tax on its taxable value and tax, the round-off (when any), the loyalty
+    // deduction (when any) and the grand total. Gross - discounts = after discount = taxable +
+    // tax; after discount + round-off - loyalty = grand total.
+    QList<SummaryLine> summaryLines(bool withTax) const;
 };
 
 } // namespace velmo::printing

@@ -144,4 +144,66 @@ QString formatExpiry(const QString &expiry) {
     return text;
 }
 
+namespace {
+
+// The GST state codes (the first two digits of every GSTIN).
+struct GstState {
+    int code;
+    const char *name;
+};
+constexpr GstState kGstStates[] = {
+    {1, "Jammu and Kashmir"},
+    {2, "Himachal Pradesh"},
+    {3, "Punjab"},
+    {4, "Chandigarh"},
+    {5, "Uttarakhand"},
+    {6, "Haryana"},
+    {7, "Delhi"},
+    {8, "Rajasthan"},
+    {9, "Uttar Pradesh"},
+    {10, "Bihar"},
+    {11, "Sikkim"},
+    {12, "Arunachal Pradesh"},
+    {13, "Nagaland"},
+    {14, "Manipur"},
+    {15, "Mizoram"},
+    {16, "Tripura"},
+    {17, "Meghalaya"},
+    {18, "Assam"},
+    {19, "West Bengal"},
+    {20, "Jharkhand"},
+    {21, "Odisha"},
+    {22, "Chhattisgarh"},
+    {23, "Madhya Pradesh"},
+    {24, "Gujarat"},
+    {26, "Dadra and Nagar Haveli and Daman and Diu"},
+    {27, "Maharashtra"},
+    {29, "Karnataka"},
+    {30, "Goa"},
+    {31, "Lakshadweep"},
+    {32, "Kerala"},
+    {33, "Tamil Nadu"},
+    {34, "Puducherry"},
+    {35, "Andaman and Nicobar Islands"},
+    {36, "Telangana"},
+    {37, "Andhra Pradesh"},
+    {38, "Ladakh"},
+    {97, "Other Territory"},
+};
+
+} // namespace
+
+QString placeOfSupply(const QString &stateCodeOrGstin) {
+    const QString text = stateCodeOrGstin.trimmed();
+    if (text.size() < 2 || !text.at(0).isDigit() || !text.at(1).isDigit())
+        return text.size() == 1 && text.at(0).isDigit() ? placeOfSupply(QLatin1Char('0') + text) : QString();
+    const QString code = text.left(2);
+    const int number = code.toInt();
+    for (const GstState &state : kGstStates) {
+        if (state.code == number)
+            return QString::fromLatin1(state.name) + QStringLiteral(" (") + code + QLatin1Char(')');
+    }
+    return code;
+}
+
 } // namespace velmo::printing

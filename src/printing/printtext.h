@@ -28,4 +28,9 @@ QString formatQuantity(double quantity);
 // not a date is returned as it is.
 QString formatExpiry(const QString &expiry);
 
+// The place of supply as a GST invoice states it, "Tamil Nadu (33)", from a two-digit state code
+// or a GSTIN (whose first two digits are the code). Unknown codes print as the code alone; no
+// code gives empty text.
+QString placeOfSupply(const QString &stateCodeOrGstin);
+
 } // namespace velmo::printing

@@ -109,8 +109,8 @@ PrintInput printInputFromSavedSale(const QJsonObject &sale, const SaleScreenStat
         doctorName = firstText(doctor, {"name"});
     if (doctorName.isEmpty())
         doctorName = screen.headerDoctorName;
-    QString cashier = firstText(sale, {"cashier_name"});
-    if (cashier.isEmpty())
+    QString cashier = firstText(sale, {"cashier_name", "created_by_name", "staff_name"});
+    if (cashier.isEmpty() && !screen.reprint)
         cashier = screen.userName;
 
     const auto orElse = [](const QString &value, const QString &fallback) {
@@ -172,6 +172,14 @@ PrintInput printInputFromSavedSale(const QJsonObject &sale, const SaleScreenStat
     s.igst_amount = igst;
     s.round_off = roundOff;
     s.total_amount = netAmount;
+    input.loyaltyDiscount = wire::number(sale, k("loyalty_discount"));
+
+    if (screen.reprint) {
+        const bool cancelled =
+            wire::text(sale, k("invoice_status")).compare(QLatin1String("cancelled"), Qt::CaseInsensitive) ==
+            0;
+        input.copyMark = cancelled ? QStringLiteral("CANCELLED") : QStringLiteral("DUPLICATE");
+    }
 
     // 6. Invoice type and tax mode.
     input.invoiceType = orElse(firstText(sale, {"invoice_type"}), QStringLiteral("gst"));

@@ -22,6 +22,9 @@ struct SaleScreenState {
     QList<QJsonObject> lines;    // SaleLine::toJson() of the lines on screen
     QJsonObject businessDetails; // business_details of the counter's bulk data
     QString userName;            // the signed-in user
+    // A copy printed again from the sales area: marked "DUPLICATE" ("CANCELLED" for a deactivated
+    // bill), and the cashier is the one who made the bill, never the one reprinting it.
+    bool reprint = false;
 };
 
 // The print input for a sale the server has answered with (the `data` of a create, update or get

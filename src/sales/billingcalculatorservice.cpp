@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "sales/numbertext.h"
+#include "sales/taxrule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,23 +90,15 @@ void BillingCalculatorService::priceLine(SaleLine &line, TaxMode taxMode, Invoic
     line.discount_amount = r2(disc);
     line.final_price = q > 0 ? r2(net / q) : 0.0;
 
-    // Prices include the tax: take it out, never add it on top.
-    const double taxable = g > 0 ? net / (1.0 + g / 100.0) : net;
-    const double tax = net - taxable;
-
-    if (taxMode == TaxMode::Inter) {
-        line.igst_amount = r2(tax);
-        line.cgst_amount = 0;
-        line.sgst_amount = 0;
-    } else {
-        // Each half is rounded by itself, as it is printed; the bill total follows the halves.
-        line.cgst_amount = r2(tax / 2.0);
-        line.sgst_amount = r2(tax / 2.0);
-        line.igst_amount = 0;
-    }
+    // Prices include the tax: it is taken out of the line amount by the one tax rule, so the
+    // line's taxable value and taxes add up to its amount to the paisa.
     line.subtotal = r2(net);
-    line.taxable_amount = r2(taxable);
-    line.gst_amount = r2(tax);
+    const taxrule::TaxSplit split = taxrule::splitInclusive(line.subtotal, g, taxMode == TaxMode::Inter);
+    line.taxable_amount = split.taxable;
+    line.cgst_amount = split.cgst;
+    line.sgst_amount = split.sgst;
+    line.igst_amount = split.igst;
+    line.gst_amount = split.tax();
 
     double costPrice = 0;
     if (finite(line.landed_cost) != 0.0)
@@ -121,36 +114,20 @@ PaymentSummary BillingCalculatorService::calculatePOSTableSubtotal(QList<SaleLin
     PaymentSummary s;
     for (SaleLine &line : lines) {
         priceLine(line, taxMode, invoiceType);
-        s.subtotal += line.subtotal;
-        s.taxable_amount += line.taxable_amount;
-        s.cgst_amount += line.cgst_amount;
-        s.sgst_amount += line.sgst_amount;
-        s.igst_amount += line.igst_amount;
-        s.gst_amount += line.gst_amount;
+        const double g = invoiceType == InvoiceType::NonGst ? 0.0 : finite(line.gst_percent);
+        taxrule::addToRate(
+            s.rate_totals, g,
+            {line.subtotal, line.taxable_amount, line.cgst_amount, line.sgst_amount, line.igst_amount});
         s.total_quantity += line.total_units;
         s.product_discount_total += line.discount_amount;
         s.total_profit += line.total_profit;
     }
-
-    s.subtotal = r2(s.subtotal);
-    s.taxable_amount = r2(s.taxable_amount);
-    s.cgst_amount = r2(s.cgst_amount);
-    s.sgst_amount = r2(s.sgst_amount);
-    s.igst_amount = r2(s.igst_amount);
-    s.gst_amount = r2(s.gst_amount);
     // Sums of two-decimal figures: r2 only removes the binary noise of the additions.
     s.product_discount_total = r2(s.product_discount_total);
     s.total_profit = r2(s.total_profit);
-    s.total = s.subtotal;
     s.total_items = static_cast<int>(lines.size());
-
-    // The bill total follows the rounded parts, not the subtotal, so the printed taxable amount
-    // and tax add up to the printed total with the round-off. The parts are whole paise, so their
-    // sum is taken back to two decimals before the rupee rounding: 375.46 + 4.02 + 4.02 adds up to
-    // 383.49999999999994 in binary, and a bill of 383.50 must round up to 384.
-    const double parts = r2(s.taxable_amount + s.cgst_amount + s.sgst_amount + s.igst_amount);
-    s.total_amount = r0(parts);
-    s.round_off = r2(s.total_amount - parts);
+    s.setTaxFigures(taxrule::sum(s.rate_totals));
+    s.total = s.subtotal;
     s.discount = 0;
     return s;
 }
@@ -167,25 +144,27 @@ PaymentSummary BillingCalculatorService::finalizePOSPaymentSummary(const Payment
     }
 
     // A bill discount is never negative (that would raise the bill) and never more than the bill.
-    const double b = std::clamp(finite(billDiscount), 0.0, t);
+    const double b = r2(std::clamp(finite(billDiscount), 0.0, t));
     if (b == 0.0) {
         // No bill discount: the totals stay those of the lines, and subtotal stays equal to total.
         out.discount = 0;
         return out;
     }
 
-    const double remaining = t - b;
-    const double ratio = remaining > 0 ? remaining / t : 0.0;
-
-    out.taxable_amount = r2(summary.taxable_amount * ratio);
-    out.gst_amount = r2(summary.gst_amount * ratio);
-    out.cgst_amount = r2(summary.cgst_amount * ratio);
-    out.sgst_amount = r2(summary.sgst_amount * ratio);
-    out.igst_amount = r2(summary.igst_amount * ratio);
-
-    out.subtotal = r2(out.taxable_amount + out.cgst_amount + out.sgst_amount + out.igst_amount);
-    out.total_amount = r0(out.subtotal);
-    out.round_off = r2(out.total_amount - out.subtotal);
+    // The discount is shared over the GST rates by their amounts and each rate's discounted amount
+    // is split again by the tax rule, so the bill and its per-rate rows still add up.
+    const bool inter = summary.igst_amount != 0.0;
+    if (summary.rate_totals.isEmpty()) {
+        // A summary that did not come from its lines (a saved bill's totals): one rate that
+        // reproduces its tax, so the split keeps the bill's own proportion.
+        const double taxable = summary.taxable_amount;
+        const double rate = taxable > 0 ? summary.gst_amount / taxable * 100.0 : 0.0;
+        out.rate_totals = {{rate,
+                            {r2(taxable + summary.gst_amount), taxable, summary.cgst_amount,
+                             summary.sgst_amount, summary.igst_amount}}};
+    }
+    out.rate_totals = taxrule::discountRates(out.rate_totals, b, inter);
+    out.setTaxFigures(taxrule::sum(out.rate_totals));
     // The whole discount comes off the profit, not only its taxable share.
     out.total_profit = r2(summary.total_profit - b);
     out.discount = b;
@@ -205,47 +184,29 @@ PaymentSummary BillingCalculatorService::calculateWholesaleTableSubtotal(QList<W
         const double gross = line.ptr_per_pack * q;
         const double d = effectiveDiscountPercent(line.discount_percent);
         const double disc = d > 0 ? gross * d / 100.0 : 0.0;
-        const double taxable = gross - disc;
-        // Trade prices exclude the tax: it is added on top.
-        const double tax = taxable * finite(line.gst_percent) / 100.0;
+        // Trade prices exclude the tax: it is added on top by the one tax rule.
+        const taxrule::TaxSplit split =
+            taxrule::splitExclusive(gross - disc, finite(line.gst_percent), taxMode == TaxMode::Inter);
 
         line.discount_amount = r2(disc);
-        line.taxable_amount = r2(taxable);
-        line.gst_amount = r2(tax);
-        if (taxMode == TaxMode::Inter) {
-            line.igst_amount = r2(tax);
-            line.cgst_amount = 0;
-            line.sgst_amount = 0;
-        } else {
-            line.cgst_amount = r2(tax / 2.0);
-            line.sgst_amount = r2(tax / 2.0);
-            line.igst_amount = 0;
-        }
-        line.net_amount = r2(taxable + tax);
+        line.taxable_amount = split.taxable;
+        line.cgst_amount = split.cgst;
+        line.sgst_amount = split.sgst;
+        line.igst_amount = split.igst;
+        line.gst_amount = split.tax();
+        line.net_amount = split.amount;
         line.subtotal = line.net_amount;
         line.total_base_units = q * size;
 
         s.total_quantity += line.total_base_units;
-        s.taxable_amount += line.taxable_amount;
-        s.gst_amount += line.gst_amount;
-        s.cgst_amount += line.cgst_amount;
-        s.sgst_amount += line.sgst_amount;
-        s.igst_amount += line.igst_amount;
         s.product_discount_total += line.discount_amount;
-        s.subtotal += line.net_amount;
+        taxrule::addToRate(s.rate_totals, finite(line.gst_percent), split);
     }
 
-    s.taxable_amount = r2(s.taxable_amount);
-    s.gst_amount = r2(s.gst_amount);
-    s.cgst_amount = r2(s.cgst_amount);
-    s.sgst_amount = r2(s.sgst_amount);
-    s.igst_amount = r2(s.igst_amount);
     s.product_discount_total = r2(s.product_discount_total);
-    s.subtotal = r2(s.subtotal);
-    s.total = s.subtotal;
     s.total_items = static_cast<int>(lines.size());
-    s.total_amount = r0(s.subtotal);
-    s.round_off = r2(s.total_amount - s.subtotal);
+    s.setTaxFigures(taxrule::sum(s.rate_totals));
+    s.total = s.subtotal;
     s.discount = 0;
     s.total_profit = 0; // wholesale lines carry no profit
     return s;

@@ -1,5 +1,6 @@
 #include "sales/paymentsummary.h"
 
+#include "core/money.h"
 #include "sales/wirejson.h"
 
 namespace velmo::sales {
@@ -28,6 +29,17 @@ PaymentSummary PaymentSummary::fromJson(const QJsonObject &json) {
     s.total_amount = number(json, k("total_amount"));
     s.total_profit = number(json, k("total_profit"));
     return s;
+}
+
+void PaymentSummary::setTaxFigures(const taxrule::TaxSplit &split) {
+    subtotal = split.amount;
+    taxable_amount = split.taxable;
+    cgst_amount = split.cgst;
+    sgst_amount = split.sgst;
+    igst_amount = split.igst;
+    gst_amount = split.tax();
+    total_amount = core::r0(subtotal);
+    round_off = core::r2(total_amount - subtotal);
 }
 
 QJsonObject PaymentSummary::toJson() const {

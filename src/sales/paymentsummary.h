@@ -1,6 +1,9 @@
 #pragma once
 
+#include "sales/taxrule.h"
+
 #include <QJsonObject>
+#include <QList>
 
 namespace velmo::sales {
 
@@ -20,6 +23,14 @@ struct PaymentSummary {
     double round_off = 0;    // rupees added (positive) or taken off (negative) to reach a whole rupee
     double total_amount = 0; // the bill total in whole rupees
     double total_profit = 0; // summed line profit less the bill discount
+
+    // The bill's figures per GST rate, sorted by rate; they add up to the tax figures above. Kept
+    // with the totals (not on the wire) so a bill discount can be spread over the rates.
+    QList<taxrule::RateTotals> rate_totals;
+
+    // Sets subtotal, the taxable value and taxes from `split`, and the whole-rupee total with its
+    // round-off: the bill total follows the amount the parts add up to.
+    void setTaxFigures(const taxrule::TaxSplit &split);
 
     static PaymentSummary fromJson(const QJsonObject &json);
     QJsonObject toJson() const;

@@ -1663,6 +1663,11 @@ void PosController::showOutcome(const QJsonObject &sale, SaveKind kind) {
             });
             m_prescriptionId.reset();
         }
+        if (kind == SaveKind::Express) {
+            // Express checkout prints at once; the print side starts the next bill when it is done.
+            Q_EMIT printRequested(print);
+            return;
+        }
         ask(QStringLiteral("sale-completed"), PosMessage::Level::Success, txt("Sale Completed"),
             txt("Sale #{{invoice}} has been recorded successfully. Would you like to print the invoice?",
                 {{QStringLiteral("invoice"), invoice}}),

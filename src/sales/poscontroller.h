@@ -45,6 +45,7 @@ struct PosPrintRequest {
     QJsonObject customer;
     QJsonObject doctor;
     bool autoPrint = false; // express checkout: print at once, then start the next bill
+    bool reprint = false;   // printed again from the sales area: a marked copy
 };
 
 // The counter's brain (`app-pos` without its pixels): it owns the bill model, the search results,

@@ -116,6 +116,9 @@ QJsonObject saleItem(const SaleLine &line, qint64 companyId) {
     o.insert(k("ptr_per_unit"), line.ptr_per_unit);
     o.insert(k("landed_cost"), line.landed_cost);
     o.insert(k("sale_price"), line.final_price);
+    // The rate and MRP per sold unit as billed, so a reprint shows the bill as it was made.
+    o.insert(k("unit_price"), line.unit_price);
+    o.insert(k("normalized_mrp"), line.normalized_mrp);
     o.insert(k("sold_unit"), line.selected_unit);
     o.insert(k("selected_unit"), line.selected_unit);
     o.insert(k("quantity"), line.quantity);

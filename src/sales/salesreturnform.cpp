@@ -40,23 +40,17 @@ double ReturnLine::refund() const {
     if (returnQuantity <= 0)
         return 0.0;
     if (quantity > 0) {
-        // The last of a line refunds what is left of its subtotal, so that two returns of a line
-        // never add up to a paisa more or less than was paid for it.
-        if (returnQuantity >= returnable() - kQuantityEpsilon)
-            return core::r2(nonNegative(subtotal - returnedAmount));
-        return core::r2(returnQuantity * subtotal / quantity);
+        // Counted in base units when the bill recorded them, as the server counts them.
+        if (totalUnits > 0)
+            return taxrule::lineRefund(paidShare, totalUnits, returnedUnits, returnedAmount,
+                                       returnTotalUnits);
+        return taxrule::lineRefund(paidShare, quantity, returnedQuantity, returnedAmount, returnQuantity);
     }
     return core::r2(returnQuantity * mrpPerUnit);
 }
 
-double ReturnLine::taxable() const {
-    const double total = refund();
-    return core::r2(total / (1.0 + gstPercent / 100.0));
-}
-
-double ReturnLine::tax() const {
-    // Taken as the difference so that taxable + tax is the refund exactly.
-    return core::r2(refund() - taxable());
+taxrule::TaxSplit ReturnLine::taxSplit() const {
+    return taxrule::splitInclusive(refund(), gstPercent, interState);
 }
 
 ReturnLine returnLineFromSaleItem(const QJsonObject &item) {
@@ -74,7 +68,10 @@ ReturnLine returnLineFromSaleItem(const QJsonObject &item) {
     line.mrp = wire::optNumber(item, QLatin1String("mrp"))
                    .value_or(wire::number(item, QLatin1String("mrp_per_unit")));
     line.mrpPerUnit = line.quantity > 0 ? line.subtotal / line.quantity : line.mrp - line.discountAmount;
+    line.paidShare = line.subtotal;
     line.returnedQuantity = nonNegative(wire::number(item, QLatin1String("returned_quantity")));
+    line.returnedUnits = nonNegative(wire::optNumber(item, QLatin1String("returned_units"))
+                                         .value_or(line.baseUnitsFor(line.returnedQuantity)));
     line.returnedAmount = nonNegative(wire::number(item, QLatin1String("returned_amount")));
     return line;
 }
@@ -84,6 +81,22 @@ void SalesReturnForm::loadInvoice(const QJsonObject &invoice) {
     m_lines.clear();
     for (const QJsonValue &value : invoice.value(QStringLiteral("items")).toArray())
         m_lines.append(returnLineFromSaleItem(value.toObject()));
+
+    // What the customer paid (after the bill discount, round-off and loyalty), shared over the
+    // lines; a bill that does not say keeps each line's own amount.
+    const bool interState = wire::number(invoice, QLatin1String("igst_amount")) > 0;
+    QList<double> amounts;
+    for (const ReturnLine &line : std::as_const(m_lines))
+        amounts.append(line.subtotal);
+    const auto paid = wire::optNumber(invoice, QLatin1String("net_amount"));
+    const QList<double> shares = paid ? taxrule::shareOut(amounts, *paid) : amounts;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        ReturnLine &line = m_lines[i];
+        line.interState = interState;
+        line.paidShare = shares.value(i);
+        if (line.quantity > 0)
+            line.mrpPerUnit = line.paidShare / line.quantity;
+    }
 }
 
 void SalesReturnForm::applyExistingReturn(const QJsonObject &saved) {
@@ -104,6 +117,9 @@ void SalesReturnForm::applyExistingReturn(const QJsonObject &saved) {
         // The bill's returned figures count this return too while it is not cancelled.
         if (savedStatus != QLatin1String("cancelled")) {
             line.returnedQuantity = nonNegative(line.returnedQuantity - q);
+            line.returnedUnits = nonNegative(
+                line.returnedUnits -
+                wire::optNumber(item, QLatin1String("total_units")).value_or(line.baseUnitsFor(q)));
             line.returnedAmount =
                 nonNegative(line.returnedAmount - wire::number(item, QLatin1String("total")));
         }
@@ -198,7 +214,7 @@ QJsonObject SalesReturnForm::payload(qint64 companyId, QString *error) const {
         return {};
     }
     QJsonArray items;
-    double total = 0, taxable = 0, tax = 0;
+    double total = 0, taxable = 0, cgst = 0, sgst = 0, igst = 0;
     for (const ReturnLine &line : m_lines) {
         if (!line.selected || line.returnQuantity <= 0)
             continue;
@@ -224,15 +240,18 @@ QJsonObject SalesReturnForm::payload(qint64 companyId, QString *error) const {
         out.insert(QStringLiteral("quantity"), line.returnQuantity);
         out.insert(QStringLiteral("total_base_units"), line.returnTotalUnits);
         out.insert(QStringLiteral("mrp_per_unit"), core::r2(line.mrpPerUnit));
-        out.insert(QStringLiteral("taxable_amount"), line.taxable());
-        out.insert(QStringLiteral("igst_amount"), line.tax());
-        out.insert(QStringLiteral("cgst_amount"), 0);
-        out.insert(QStringLiteral("sgst_amount"), 0);
-        out.insert(QStringLiteral("total"), line.refund());
+        const taxrule::TaxSplit split = line.taxSplit();
+        out.insert(QStringLiteral("taxable_amount"), split.taxable);
+        out.insert(QStringLiteral("igst_amount"), split.igst);
+        out.insert(QStringLiteral("cgst_amount"), split.cgst);
+        out.insert(QStringLiteral("sgst_amount"), split.sgst);
+        out.insert(QStringLiteral("total"), split.amount);
         items.append(out);
-        total += line.refund();
-        taxable += line.taxable();
-        tax += line.tax();
+        total += split.amount;
+        taxable += split.taxable;
+        cgst += split.cgst;
+        sgst += split.sgst;
+        igst += split.igst;
     }
     if (items.isEmpty()) {
         if (error)
@@ -258,9 +277,9 @@ QJsonObject SalesReturnForm::payload(qint64 companyId, QString *error) const {
                      {QStringLiteral("total"), core::r2(total)},
                      {QStringLiteral("net_amount"), core::r2(total)},
                      {QStringLiteral("taxable_amount"), core::r2(taxable)},
-                     {QStringLiteral("igst_amount"), core::r2(tax)},
-                     {QStringLiteral("cgst_amount"), 0},
-                     {QStringLiteral("sgst_amount"), 0},
+                     {QStringLiteral("igst_amount"), core::r2(igst)},
+                     {QStringLiteral("cgst_amount"), core::r2(cgst)},
+                     {QStringLiteral("sgst_amount"), core::r2(sgst)},
                      {QStringLiteral("status"), status.isEmpty() ? QStringLiteral("draft") : status},
                      {QStringLiteral("items"), items}};
     return body;

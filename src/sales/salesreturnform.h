@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sales/taxrule.h"
+
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
@@ -10,7 +12,8 @@ namespace velmo::sales {
 // One line of the return screen: a sold item of the loaded bill with what is being returned of it.
 //
 // Quantities are in the unit the line was sold in; base units are what moves in stock. The refund
-// is the price actually paid: the line's subtotal spread over its sold quantity, never the MRP.
+// is what was actually paid for the units: the line's share of the bill's paid amount (after the
+// bill discount, round-off and loyalty deduction), in proportion to the units, never the MRP.
 struct ReturnLine {
     QJsonObject item; // the sale item as the server sent it
     qint64 itemId = 0;
@@ -21,12 +24,15 @@ struct ReturnLine {
     double totalUnits = 0; // sold base units
     double packSize = 1;
     double gstPercent = 0;
-    double subtotal = 0; // what was paid for the line
+    double subtotal = 0;  // the line's amount on the bill, before the bill discount
+    double paidShare = 0; // the line's share of what the bill was paid
     double discountAmount = 0;
     double mrp = 0;
-    double mrpPerUnit = 0; // net price paid per sold unit
-    // Quantity and refund of this line already taken back by other returns of the bill.
+    double mrpPerUnit = 0;   // net price paid per sold unit
+    bool interState = false; // the bill's tax: IGST when inter-state, else CGST and SGST
+    // Quantity, base units and refund of this line already taken back by other returns of the bill.
     double returnedQuantity = 0;
+    double returnedUnits = 0;
     double returnedAmount = 0;
 
     // What may still be returned: sold minus already returned, never below 0.
@@ -35,15 +41,18 @@ struct ReturnLine {
     bool soldInPacks() const;
     double baseUnitsFor(double quantity) const;
     // The refund of this line at its return quantity, to the paisa. Returning everything that is
-    // left refunds what is left of the paid subtotal, so partial returns add up to the bill.
+    // left refunds what is left of the paid share, so partial returns add up to what was paid.
     double refund() const;
-    double taxable() const;
-    double tax() const;
+    // The refund split by the tax rule in the bill's own tax mode.
+    taxrule::TaxSplit taxSplit() const;
 };
 
 ReturnLine returnLineFromSaleItem(const QJsonObject &item);
 
 // The return screen's state: the bill, its lines, the header fields, and the rules between them.
+//
+// What a bill was paid is shared over its lines by their amounts (taxrule::shareOut), the same
+// reckoning the server makes, so the screen shows the refund the server stores.
 class SalesReturnForm {
 public:
     // Loads a bill (the `data` of GET /sales/{id}); every item becomes an unselected line.

@@ -129,6 +129,11 @@ private Q_SLOTS:
         QTest::newRow("rupee half") << 99.5 << 99.5 << 100.0;
         QTest::newRow("negative rupee half") << -0.5 << -0.5 << -1.0;
         QTest::newRow("stored below the half") << 1.005 << 1.0 << 1.0; // 1.00499999... as stored
+        // 0.245 is stored as 0.24499999..., yet 0.245 * 100 rounds to exactly 24.5.
+        QTest::newRow("product lands on the half") << 0.245 << 0.24 << 0.0;
+        QTest::newRow("negative product lands on the half") << -0.245 << -0.24 << 0.0;
+        QTest::newRow("stored above the half") << 0.025 << 0.03 << 0.0; // 0.025000000000000001
+        QTest::newRow("a price typed with a half paisa") << 2.675 << 2.67 << 3.0; // 2.67499999999999982
         QTest::newRow("gst split") << 0.80357 << 0.8 << 1.0;
         QTest::newRow("large") << 1234567.891 << 1234567.89 << 1234568.0;
     }

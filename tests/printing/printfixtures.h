@@ -76,6 +76,8 @@ inline printing::PrintData sampleBill(int count, bool gst = true) {
     s.totalQty = 0;
     for (const PrintItem &item : std::as_const(d.items))
         s.totalQty += item.qty;
+    s.grossAmount = subtotal + productDiscount;
+    s.mrpValue = mrpValue;
     s.subtotal = subtotal;
     s.productDiscount = productDiscount;
     s.billDiscount = 0;
@@ -84,7 +86,7 @@ inline printing::PrintData sampleBill(int count, bool gst = true) {
     s.totalTax = tax;
     s.grandTotal = std::floor(subtotal);
     s.roundOff = s.grandTotal - subtotal;
-    s.totalSavings = mrpValue - s.grandTotal;
+    s.totalSavings = mrpValue - s.grossAmount + productDiscount;
     s.amountInWords = QStringLiteral("RUPEES SAMPLE ONLY");
     d.taxInfo.enabled = gst;
     d.taxInfo.taxType = gst ? QStringLiteral("GST") : QStringLiteral("NONE");

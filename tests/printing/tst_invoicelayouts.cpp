@@ -1,15 +1,19 @@
 // Proves the four invoice layouts on paper: the paging rule, running serial numbers, the captions
-// and titles of each format, the round-off sign, and a 44-item bill as PDF in every format and
-// variant, read back with poppler. With VELMO_INVOICE_PNG_DIR set it also writes PNGs to look at.
+// and titles of each format, the round-off sign, a 44-item bill as PDF in every format and
+// variant, and a B2B inter-state and a B2C intra-state GST invoice whose HSN codes, taxes per rate,
+// buyer details and totals are read back with poppler and checked as arithmetic. With VELMO_INVOICE_PNG_DIR
+// set it also writes PNGs to look at.
 
 #include "core/i18n/languageservice.h"
 #include "core/widgets/views/dialogseams.h"
+#include "gstbills.h"
 #include "printfixtures.h"
 #include "printing/printtext.h"
 #include "printing/views/invoicelayout.h"
 #include "printing/views/invoiceprinter.h"
 #include "printing/views/invoicerender.h"
 #include "printing/views/logoloader.h"
+#include "printsession.h"
 
 #include <poppler-qt6.h>
 
@@ -98,6 +102,10 @@ PrintData fullestBill(int items) {
     d.summary.grandTotal = 123456789;
     d.summary.amountInWords = amountToWords(d.summary.grandTotal);
     d.summary.billDiscount = 25;
+    d.summary.loyaltyDiscount = 50;
+    d.billInfo.customerGSTIN = QStringLiteral("29AAACB1234C1Z5");
+    d.billInfo.placeOfSupply = QStringLiteral("Karnataka (29)");
+    d.billInfo.copyMark = QStringLiteral("DUPLICATE");
     d.settings.footerText =
         QStringLiteral("Goods once sold will not be taken back. Medicines are dispensed as per "
                        "prescription. Thank you for your company!");
@@ -167,6 +175,116 @@ private Q_SLOTS:
             QCOMPARE(qRound(pdf.firstPageSizePt.width() * 25.4 / 72.0), 80);
         if (format == PrintFormat::A4)
             QCOMPARE(pdf.pageTexts.first().contains(QStringLiteral("Page Subtotal:")), true);
+    }
+
+    // A GST invoice on paper, in every format and variant, read back from the PDF: the HSN of each
+    // line, each GST rate with its taxable value and its taxes (rate and amount), the buyer's GSTIN
+    // and the place of supply where they apply, and totals whose printed figures add up.
+    void gstInvoiceOnPaper_data() {
+        QTest::addColumn<PrintFormat>("format");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<bool>("b2b");
+        for (PrintFormat format :
+             {PrintFormat::Thermal, PrintFormat::A4, PrintFormat::A5, PrintFormat::Dot}) {
+            for (const QString &variant : variantIds()) {
+                for (bool b2b : {true, false}) {
+                    const QString name =
+                        formatName(format) + QLatin1Char(' ') + variant +
+                        (b2b ? QStringLiteral(" B2B inter-state") : QStringLiteral(" B2C intra-state"));
+                    QTest::newRow(qPrintable(name)) << format << variant << b2b;
+                }
+            }
+        }
+    }
+    void gstInvoiceOnPaper() {
+        QFETCH(PrintFormat, format);
+        QFETCH(QString, variant);
+        QFETCH(bool, b2b);
+        velmo::test::PrintSession session;
+        const PrintData data = session.service.preparePrintData(
+            velmo::test::printInputOf(b2b ? velmo::test::b2bInterBill() : velmo::test::b2cIntraBill()));
+        auto layout = createInvoiceLayout(format, data, options(variant));
+        const PdfText pdf = pdfText(*layout);
+        QVERIFY(pdf.pages >= 1);
+        const QString text = pdf.all().simplified();
+        const QString totalsPage = pdf.pageTexts.last().simplified();
+
+        for (const PrintItem &item : data.items)
+            QVERIFY2(text.contains(item.hsnCode), qPrintable(item.hsnCode + QStringLiteral(" in ") + text));
+        QCOMPARE(data.taxInfo.gstSummary.size(), 3);
+        for (const GstSummaryRow &row : data.taxInfo.gstSummary) {
+            QVERIFY2(totalsPage.contains(formatMoney(row.taxableAmount)), qPrintable(totalsPage));
+            if (b2b) {
+                QVERIFY2(totalsPage.contains(formatQuantity(row.rate) + QLatin1Char('%')),
+                         qPrintable(totalsPage));
+                QVERIFY2(totalsPage.contains(formatMoney(row.igstAmount)), qPrintable(totalsPage));
+            } else {
+                QVERIFY2(totalsPage.contains(formatQuantity(row.rate / 2) + QLatin1Char('%')),
+                         qPrintable(totalsPage));
+                QVERIFY2(totalsPage.contains(formatMoney(row.cgstAmount)), qPrintable(totalsPage));
+            }
+        }
+        QCOMPARE(totalsPage.contains(QStringLiteral("IGST")), b2b);
+        QCOMPARE(totalsPage.contains(QStringLiteral("CGST")), !b2b);
+        QCOMPARE(text.contains(QStringLiteral("29AAACB1234C1Z5")), b2b);
+        QCOMPARE(text.contains(QStringLiteral("Place of Supply: Karnataka (29)"), Qt::CaseInsensitive), b2b);
+
+        // The totals as printed: each caption followed by its signed figure.
+        using velmo::sales::taxrule::toPaise;
+        QHash<SummaryKind, qint64> printed;
+        for (const SummaryLine &line : data.summaryLines(true)) {
+            const QRegularExpression figure(QRegularExpression::escape(layout->summaryLabel(line.kind)) +
+                                            QStringLiteral(" ?([-+]?) ?₹? ?([0-9,]+\\.[0-9]{2})"));
+            const QRegularExpressionMatch m = figure.match(totalsPage);
+            QVERIFY2(m.hasMatch(),
+                     qPrintable(layout->summaryLabel(line.kind) + QStringLiteral(" in ") + totalsPage));
+            const qint64 value = toPaise(m.captured(2).remove(QLatin1Char(',')).toDouble());
+            printed.insert(line.kind, m.captured(1) == QLatin1String("-") ? -value : value);
+            QCOMPARE(std::abs(printed.value(line.kind)), toPaise(line.amount));
+        }
+        const qint64 gross = printed.value(SummaryKind::Gross);
+        const qint64 after =
+            gross - printed.value(SummaryKind::ProductDiscount) - printed.value(SummaryKind::BillDiscount);
+        if (printed.contains(SummaryKind::AfterDiscount))
+            QCOMPARE(printed.value(SummaryKind::AfterDiscount), after);
+        QCOMPARE(printed.value(SummaryKind::Taxable) + printed.value(SummaryKind::Tax), after);
+        QCOMPARE(after + printed.value(SummaryKind::RoundOff) - printed.value(SummaryKind::Loyalty),
+                 printed.value(SummaryKind::GrandTotal));
+        QCOMPARE(printed.value(SummaryKind::Loyalty) != 0, b2b);
+    }
+
+    // Pictures of the B2B inter-state and the B2C intra-state GST invoice in the four formats, in
+    // English and Tamil, for a person to look at (written only when asked).
+    void gstInvoicePictures() {
+        const QString dir = qEnvironmentVariable("VELMO_INVOICE_PNG_DIR");
+        if (dir.isEmpty())
+            QSKIP("set VELMO_INVOICE_PNG_DIR to write PNGs");
+        QDir().mkpath(dir);
+        velmo::core::LanguageService language(nullptr);
+        language.setTable(QStringLiteral("en"), translationTables().first);
+        language.setTable(QStringLiteral("ta"), translationTables().second);
+        velmo::core::LanguageService::setInstance(&language);
+        velmo::test::PrintSession session;
+        for (const QString &code : {QStringLiteral("en"), QStringLiteral("ta")}) {
+            language.setLanguage(code);
+            for (bool b2b : {true, false}) {
+                PrintData data = session.service.preparePrintData(
+                    velmo::test::printInputOf(b2b ? velmo::test::b2bInterBill() : velmo::test::b2cIntraBill()));
+                if (b2b)
+                    data.billInfo.copyMark = QStringLiteral("DUPLICATE");
+                for (PrintFormat format :
+                     {PrintFormat::Thermal, PrintFormat::A4, PrintFormat::A5, PrintFormat::Dot}) {
+                    auto layout = createInvoiceLayout(format, data, options());
+                    for (int page = 0; page < layout->pageCount(); ++page)
+                        QVERIFY(layout->contentBottom(page) <= layout->contentLimit());
+                    QVERIFY(renderPageImage(*layout, layout->pageCount() - 1, 130)
+                                .save(dir + QStringLiteral("/gst-%1-%2-%3.png")
+                                                .arg(b2b ? QStringLiteral("b2b") : QStringLiteral("b2c"),
+                                                     formatName(format).toLower(), code)));
+                }
+            }
+        }
+        velmo::core::LanguageService::setInstance(nullptr);
     }
 
     void pageNumbersWhenPaged_data() {

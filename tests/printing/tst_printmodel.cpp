@@ -1,8 +1,10 @@
 // Proves the print model: the print data built from a sale (prices per unit, tax completion, the
-// scaled GST summary, brand and bill fields), the counter's print configuration, the input built
+// GST summary sharing a bill discount by the tax rule, totals that add up over generated bills,
+// brand and bill fields), the counter's print configuration, the input built
 // from a saved sale, the paging rule with running serial numbers, the invoice texts (amount in
 // words in lakh and crore, manufacturer, money) and the schedule register print store.
 
+#include "gstbills.h"
 #include "printing/invoicepaging.h"
 #include "printing/posprintservice.h"
 #include "printing/printtext.h"
@@ -11,6 +13,7 @@
 #include "printsession.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace velmo::printing;
@@ -235,26 +238,34 @@ private Q_SLOTS:
         QCOMPARE(d.items.at(2).taxAmount, 12.00);
     }
 
-    void gstSummaryIsScaledToTheBill() {
+    // A saved bill's GST rows are rebuilt from its lines and its bill discount by the tax rule:
+    // the discount is shared over the rates by their amounts, and each rate adds up.
+    void gstSummarySharesTheBillDiscount() {
         Session s;
         PrintInput input;
-        input.items = {{{k("gst_percent"), 12}, {k("taxable_amount"), 100}, {k("gst_amount"), 12}},
-                       {{k("gst_percent"), 5}, {k("taxable_amount"), 200}, {k("gst_amount"), 10}},
-                       {{k("gst_percent"), 12}, {k("taxable_amount"), 50}, {k("gst_amount"), 6}}};
-        // A bill discount took 10 % off the tax and the taxable amount.
-        input.summary.gst_amount = 28 * 0.9;
-        input.summary.taxable_amount = 350 * 0.9;
+        input.company = {{k("tax_enabled"), true}};
+        input.items = {{{k("gst_percent"), 12}, {k("subtotal"), 112}},
+                       {{k("gst_percent"), 5}, {k("subtotal"), 210}},
+                       {{k("gst_percent"), 12}, {k("subtotal"), 56}}};
+        input.summary.discount = 37.8; // a tenth of the 378.00 bill
+        input.summary.total_amount = 340;
         const PrintData d = s.service.preparePrintData(input);
         const QList<GstSummaryRow> &rows = d.taxInfo.gstSummary;
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).rate, 5.0);
         QCOMPARE(rows.at(1).rate, 12.0);
-        QCOMPARE(rows.at(0).totalTax, 9.0);
-        QCOMPARE(rows.at(1).totalTax, 16.2);
+        // 5 %: 210 − 21 = 189.00 → 180.00 + 4.50 + 4.50; 12 %: 168 − 16.80 = 151.20 → 135.00 + 8.10 + 8.10.
+        QCOMPARE(rows.at(0).taxableAmount, 180.0);
+        QCOMPARE(rows.at(0).cgstAmount, 4.5);
         QCOMPARE(rows.at(1).taxableAmount, 135.0);
+        QCOMPARE(rows.at(1).totalTax, 16.2);
         QCOMPARE(rows.at(1).cgstAmount, 8.1);
         QCOMPARE(rows.at(1).sgstAmount, 8.1);
         QCOMPARE(rows.at(1).igstAmount, 0.0);
+        QCOMPARE(d.summary.taxableAmount, 315.0);
+        QCOMPARE(d.summary.totalTax, 25.2);
+        QCOMPARE(d.summary.subtotal, 340.2);
+        QCOMPARE(d.summary.roundOff, -0.2);
         QCOMPARE(d.taxInfo.taxType, QStringLiteral("GST"));
 
         input.taxMode = QStringLiteral("inter");
@@ -264,18 +275,110 @@ private Q_SLOTS:
         QCOMPARE(inter.taxInfo.gstSummary.at(1).cgstAmount, 0.0);
 
         input.invoiceType = QStringLiteral("non_gst");
-        QCOMPARE(s.service.preparePrintData(input).taxInfo.taxType, QStringLiteral("NONE"));
+        const PrintData supply = s.service.preparePrintData(input);
+        QCOMPARE(supply.taxInfo.taxType, QStringLiteral("NONE"));
+        QCOMPARE(supply.summary.totalTax, 0.0);
+        QCOMPARE(supply.summary.taxableAmount, 340.2);
     }
 
-    void zeroTaxGroupsShareTheBillTax() {
-        // Lines saved without any tax while the bill has one: the tax is spread by taxable share.
+    // A line saved with figures that do not add up (or none) prints the tax rule's split of its
+    // amount, so the printed tax is the lines' own, never a share of some other total.
+    void linesThatDoNotAddUpAreSplitAgain() {
         Session s;
         PrintInput input;
-        input.items = {{{k("taxable_amount"), 300}}, {{k("taxable_amount"), 100}, {k("gst_percent"), 0}}};
-        input.summary.gst_amount = 40;
+        input.items = {{{k("subtotal"), 49.95},
+                        {k("gst_percent"), 12},
+                        {k("taxable_amount"), 44.6},
+                        {k("gst_amount"), 5.36},
+                        {k("cgst_amount"), 2.68},
+                        {k("sgst_amount"), 2.68}}};
+        input.summary.gst_amount = 40; // a stored total that is not the line's
+        input.summary.total_amount = 50;
         const PrintData d = s.service.preparePrintData(input);
+        QCOMPARE(d.items.at(0).taxableAmount, 44.59);
+        QCOMPARE(d.items.at(0).cgstAmount, 2.68);
         QCOMPARE(d.taxInfo.gstSummary.size(), 1);
-        QCOMPARE(d.taxInfo.gstSummary.at(0).totalTax, 40.0);
+        QCOMPARE(d.taxInfo.gstSummary.at(0).totalTax, 5.36);
+        QCOMPARE(d.summary.totalTax, 5.36);
+        QCOMPARE(d.summary.roundOff, 0.05);
+    }
+
+    // Over thousands of generated counter bills the printed totals read as arithmetic: gross less
+    // the discounts is the amount after discount, which is the taxable value plus the tax (and the
+    // sum of the GST rows); that plus the round-off less the loyalty deduction is the grand total;
+    // "You saved" is the MRP above the gross plus the printed deductions.
+    void printedTotalsAddUp_data() {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("inter");
+        QTest::newRow("intra-state") << 20261215u << false;
+        QTest::newRow("inter-state") << 20261216u << true;
+    }
+    void printedTotalsAddUp() {
+        QFETCH(quint32, seed);
+        QFETCH(bool, inter);
+        using velmo::sales::taxrule::toPaise;
+        Session s;
+        QRandomGenerator rng(seed);
+        for (int n = 0; n < 1500; ++n) {
+            const velmo::test::GstBill bill = velmo::test::randomGstBill(
+                rng, inter ? velmo::sales::TaxMode::Inter : velmo::sales::TaxMode::Intra);
+            const PrintData d = s.service.preparePrintData(velmo::test::printInputOf(bill));
+            const QByteArray where = "bill " + QByteArray::number(n);
+            qint64 running = 0, after = -1, taxable = 0, tax = 0, grand = -1, mrp = -1, deductions = 0;
+            for (const SummaryLine &line : d.summaryLines(true)) {
+                const qint64 v = toPaise(line.amount) * (line.sign == QLatin1String("-") ? -1 : 1);
+                QVERIFY2(line.amount >= 0, where.constData());
+                switch (line.kind) {
+                case SummaryKind::MrpValue:
+                    mrp = v;
+                    break;
+                case SummaryKind::Gross:
+                    running = v;
+                    break;
+                case SummaryKind::ProductDiscount:
+                case SummaryKind::BillDiscount:
+                case SummaryKind::Loyalty:
+                    running += v;
+                    deductions -= v;
+                    break;
+                case SummaryKind::AfterDiscount:
+                    QVERIFY2(v == running, where.constData());
+                    after = v;
+                    break;
+                case SummaryKind::Taxable:
+                    taxable = v;
+                    break;
+                case SummaryKind::Tax:
+                    tax = v;
+                    QVERIFY2(taxable + tax == (after >= 0 ? after : running), where.constData());
+                    break;
+                case SummaryKind::RoundOff:
+                    running += v;
+                    break;
+                case SummaryKind::GrandTotal:
+                    grand = v;
+                    break;
+                }
+            }
+            QVERIFY2(grand == running, where.constData());
+            QVERIFY2(grand == toPaise(d.summary.grandTotal), where.constData());
+            // Whole rupees, unless loyalty points took paise off.
+            QVERIFY2(grand % 100 == 0 || bill.loyalty > 0, where.constData());
+            QVERIFY2(std::abs(toPaise(d.summary.roundOff)) <= 50, where.constData());
+            qint64 rowsTaxable = 0, rowsTax = 0;
+            for (const GstSummaryRow &row : d.taxInfo.gstSummary) {
+                rowsTaxable += toPaise(row.taxableAmount);
+                rowsTax += toPaise(row.totalTax);
+                QVERIFY2(toPaise(row.cgstAmount) == toPaise(row.sgstAmount), where.constData());
+                QVERIFY2(toPaise(row.cgstAmount) + toPaise(row.sgstAmount) + toPaise(row.igstAmount) ==
+                             toPaise(row.totalTax),
+                         where.constData());
+                QVERIFY2(inter ? row.cgstAmount == 0 : row.igstAmount == 0, where.constData());
+            }
+            QVERIFY2(rowsTaxable == taxable && rowsTax == tax, where.constData());
+            const qint64 belowMrp = mrp > 0 ? mrp - toPaise(d.summary.grossAmount) : 0;
+            QVERIFY2(toPaise(d.summary.totalSavings) == belowMrp + deductions, where.constData());
+        }
     }
 
     void billAndBrandFields() {
@@ -332,8 +435,9 @@ private Q_SLOTS:
         QCOMPARE(sum.roundOff, -0.4);
         QCOMPARE(sum.grandTotal, 1250.0);
         QCOMPARE(sum.amountInWords, QStringLiteral("RUPEES ONE THOUSAND TWO HUNDRED FIFTY ONLY"));
-        // MRP 5.50 a tablet × 4 tablets − the grand total.
-        QCOMPARE(sum.totalSavings, 22.0 - 1250.0);
+        // The printed deductions (no line is priced below its MRP here).
+        QCOMPARE(sum.grossAmount, 1265.4);
+        QCOMPARE(sum.totalSavings, 15.0);
 
         QVERIFY(!d.settings.showFooter); // the caller's settings win
         QCOMPARE(d.settings.footerText, QStringLiteral("Thank you for your company!"));
@@ -514,6 +618,77 @@ private Q_SLOTS:
         QCOMPARE(d.items.at(0).rate, 50.0);
         QCOMPARE(d.summary.grandTotal, 190.0);
         QCOMPARE(d.taxInfo.taxType, QStringLiteral("IGST"));
+    }
+
+    // A reprint from the sales area is a marked copy made by the bill's own cashier, with its
+    // loyalty deduction printed; a deactivated bill's copy says so.
+    void reprintIsAMarkedCopy_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("completed") << QStringLiteral("completed") << QStringLiteral("DUPLICATE");
+        QTest::newRow("deactivated") << QStringLiteral("cancelled") << QStringLiteral("CANCELLED");
+    }
+    void reprintIsAMarkedCopy() {
+        QFETCH(QString, status);
+        QFETCH(QString, mark);
+        Session s;
+        const QJsonObject sale{
+            {k("invoice_no"), QStringLiteral("INV-000420")},
+            {k("invoice_status"), status},
+            {k("created_by_name"), QStringLiteral("Kavitha")},
+            {k("subtotal"), 100},
+            {k("round_off"), 0},
+            {k("loyalty_discount"), 10},
+            {k("net_amount"), 90},
+            {k("items"), QJsonArray{QJsonObject{{k("product_name"), QStringLiteral("Dolo")},
+                                                {k("quantity"), 2},
+                                                {k("unit_price"), 50},
+                                                {k("gst_percent"), 12},
+                                                {k("subtotal"), 100}}}}};
+        SaleScreenState screen;
+        screen.userName = QStringLiteral("Admin Reprinting");
+        screen.reprint = true;
+        const PrintInput input = printInputFromSavedSale(sale, screen, nullptr, QDateTime());
+        QCOMPARE(input.billInfo.value(k("cashierName")).toString(), QStringLiteral("Kavitha"));
+        QCOMPARE(input.copyMark, mark);
+        const PrintData d = s.service.preparePrintData(input);
+        QCOMPARE(d.billInfo.copyMark, mark);
+        QCOMPARE(d.items.at(0).rate, 50.0);
+        QCOMPARE(d.summary.loyaltyDiscount, 10.0);
+        QCOMPARE(d.summary.grandTotal, 90.0);
+        QCOMPARE(d.summary.roundOff, 0.0);
+
+        // The original print carries no mark.
+        screen.reprint = false;
+        QVERIFY(printInputFromSavedSale(sale, screen, nullptr, QDateTime()).copyMark.isEmpty());
+    }
+
+    void placeOfSupply_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("from a GSTIN")
+            << QStringLiteral("29AAACB1234C1Z5") << QStringLiteral("Karnataka (29)");
+        QTest::newRow("a state code") << QStringLiteral("33") << QStringLiteral("Tamil Nadu (33)");
+        QTest::newRow("one digit") << QStringLiteral("7") << QStringLiteral("Delhi (07)");
+        QTest::newRow("unknown code") << QStringLiteral("99") << QStringLiteral("99");
+        QTest::newRow("nothing") << QString() << QString();
+    }
+    void placeOfSupply() {
+        QFETCH(QString, code);
+        QFETCH(QString, printed);
+        QCOMPARE(velmo::printing::placeOfSupply(code), printed);
+    }
+
+    // The place of supply is printed for a registered buyer and for an inter-state bill.
+    void placeOfSupplyOnTheBill() {
+        Session s;
+        const PrintData b2b =
+            s.service.preparePrintData(velmo::test::printInputOf(velmo::test::b2bInterBill()));
+        QCOMPARE(b2b.billInfo.customerGSTIN, QStringLiteral("29AAACB1234C1Z5"));
+        QCOMPARE(b2b.billInfo.placeOfSupply, QStringLiteral("Karnataka (29)"));
+        const PrintData b2c =
+            s.service.preparePrintData(velmo::test::printInputOf(velmo::test::b2cIntraBill()));
+        QVERIFY(b2c.billInfo.placeOfSupply.isEmpty());
     }
 
     void savedSaleWithoutScreenFallsBack() {

@@ -1,6 +1,7 @@
 // Proves the counter and wholesale arithmetic to the paisa on the cases a pharmacy meets daily.
 #include "salefixtures.h"
 #include "sales/billingcalculatorservice.h"
+#include "sales/taxrule.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -46,6 +47,11 @@ class TestBillingCalculator : public QObject {
 private Q_SLOTS:
     void singleLine_data();
     void singleLine();
+    void taxRule_data();
+    void taxRule();
+    void shareOut_data();
+    void shareOut();
+    void billDiscountSharedOverRates();
     void normalizePriceByUnit_data();
     void normalizePriceByUnit();
     void unitPriceFallsBackToMrp();
@@ -70,12 +76,24 @@ void TestBillingCalculator::singleLine_data() {
     QTest::addColumn<InvoiceType>("invoiceType");
     QTest::addColumn<Expect>("e");
 
-    // Three tablets from a strip of 10 at 50.00: GST taken out of 15.00; the halves (0.80 + 0.80)
-    // make the bill 14.99 before rounding, so the round-off is +0.01.
+    // Three tablets from a strip of 10 at 50.00: the tax in 15.00 is 1.607…, each half 0.80; the
+    // taxable value takes the odd paisa (13.40), so 13.40 + 0.80 + 0.80 is the 15.00 paid.
     QTest::newRow("three tablets from a strip")
         << makeLine({.selectedUnit = "Tablet", .quantity = 3, .sellingPrice = 50, .landedCost = 30})
         << TaxMode::Intra << InvoiceType::Gst
-        << Expect{5.00, 3, 0, 5.00, 13.39, 1.61, 0.80, 0.80, 0, 15.00, 4.39, 15, 0.01};
+        << Expect{5.00, 3, 0, 5.00, 13.40, 1.60, 0.80, 0.80, 0, 15.00, 4.40, 15, 0.00};
+
+    // Inter-state the whole tax is rounded once: 1.61, and the taxable value is what is left.
+    QTest::newRow("three tablets from a strip, inter-state")
+        << makeLine({.selectedUnit = "Tablet", .quantity = 3, .sellingPrice = 50, .landedCost = 30})
+        << TaxMode::Inter << InvoiceType::Gst
+        << Expect{5.00, 3, 0, 5.00, 13.39, 1.61, 0, 0, 1.61, 15.00, 4.39, 15, 0.00};
+
+    // MRP 55.50, 10 % off, 12 %: 49.95 paid; tax 5.351…, halves 2.68, taxable 44.59.
+    QTest::newRow("55.50 less 10 % at 12 %")
+        << makeLine({.packSize = 1, .quantity = 1, .sellingPrice = 55.5, .discountPercent = 10})
+        << TaxMode::Intra << InvoiceType::Gst
+        << Expect{55.50, 1, 5.55, 49.95, 44.59, 5.36, 2.68, 2.68, 0, 49.95, 44.59, 50, 0.05};
 
     QTest::newRow("two strips, 10 % line discount")
         << makeLine({.quantity = 2, .sellingPrice = 50, .discountPercent = 10, .landedCost = 30})
@@ -102,11 +120,11 @@ void TestBillingCalculator::singleLine_data() {
         << makeLine({.packSize = 1, .quantity = 2, .sellingPrice = 56, .gstPercent = 12}) << TaxMode::Inter
         << InvoiceType::NonGst << Expect{56, 2, 0, 56, 112.00, 0, 0, 0, 0, 112.00, 112.00, 112, 0};
 
-    // Each half of 0.25 is 0.125 and rounds up by itself, so the halves carry a paisa more than
-    // the tax, and the bill total follows the halves.
+    // Each half of the 0.25 of tax is 0.125 and rounds away from zero; the taxable value gives up
+    // the paisa the halves took, so the line still adds up to 5.25.
     QTest::newRow("half paisa per half rounds away from zero")
         << makeLine({.packSize = 1, .quantity = 1, .sellingPrice = 5.25, .gstPercent = 5}) << TaxMode::Intra
-        << InvoiceType::Gst << Expect{5.25, 1, 0, 5.25, 5.00, 0.25, 0.13, 0.13, 0, 5.25, 5.00, 5, -0.26};
+        << InvoiceType::Gst << Expect{5.25, 1, 0, 5.25, 4.99, 0.26, 0.13, 0.13, 0, 5.25, 4.99, 5, -0.25};
 
     // 5.80 + 0.35 + 0.35 is 6.50, but the binary sum is 6.4999...; the bill must still round up.
     QTest::newRow("parts adding to a half rupee round up")
@@ -140,7 +158,7 @@ void TestBillingCalculator::singleLine_data() {
     QTest::newRow("missing purchased unit defaults to the pack")
         << makeLine({.purchasedUnit = "", .selectedUnit = "Tablet", .quantity = 3, .sellingPrice = 50})
         << TaxMode::Intra << InvoiceType::Gst
-        << Expect{5.00, 3, 0, 5.00, 13.39, 1.61, 0.80, 0.80, 0, 15.00, 13.39, 15, 0.01};
+        << Expect{5.00, 3, 0, 5.00, 13.40, 1.60, 0.80, 0.80, 0, 15.00, 13.40, 15, 0.00};
 
     QTest::newRow("purchase price used when no landed cost")
         << makeLine({.packSize = 1, .quantity = 2, .sellingPrice = 112, .purchasePrice = 70})
@@ -188,6 +206,104 @@ void TestBillingCalculator::singleLine() {
     COMPARE_RUPEES(s.total_amount, e.totalAmount);
     COMPARE_RUPEES(s.round_off, e.roundOff);
     COMPARE_RUPEES(s.discount, 0.0);
+}
+
+void TestBillingCalculator::taxRule_data() {
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<bool>("inclusive");
+    QTest::addColumn<bool>("inter");
+    QTest::addColumn<QList<double>>("expected"); // amount, taxable, cgst, sgst, igst
+
+    QTest::newRow("112 at 12 % intra") << 112.0 << 12.0 << true << false << QList<double>{112, 100, 6, 6, 0};
+    QTest::newRow("112 at 12 % inter") << 112.0 << 12.0 << true << true << QList<double>{112, 100, 0, 0, 12};
+    QTest::newRow("odd paisa to the taxable value")
+        << 15.0 << 12.0 << true << false << QList<double>{15, 13.40, 0.80, 0.80, 0};
+    QTest::newRow("inter-state rounds the whole tax")
+        << 15.0 << 12.0 << true << true << QList<double>{15, 13.39, 0, 0, 1.61};
+    // 0.14 at 12 %: the tax is exactly 1.5 paise; each half 0.75 paisa rounds to 1.
+    QTest::newRow("exact half paisa of tax, inter")
+        << 0.14 << 12.0 << true << true << QList<double>{0.14, 0.12, 0, 0, 0.02};
+    QTest::newRow("exact half paisa of tax, intra")
+        << 0.14 << 12.0 << true << false << QList<double>{0.14, 0.12, 0.01, 0.01, 0};
+    QTest::newRow("nil rated") << 99.5 << 0.0 << true << false << QList<double>{99.5, 99.5, 0, 0, 0};
+    QTest::newRow("a refund is negative")
+        << -112.0 << 12.0 << true << false << QList<double>{-112, -100, -6, -6, 0};
+    QTest::newRow("28 % large") << 123456.78 << 28.0 << true << false
+                                << QList<double>{123456.78, 96450.60, 13503.09, 13503.09, 0};
+    QTest::newRow("tax on top, intra")
+        << 95.0 << 12.0 << false << false << QList<double>{106.40, 95, 5.70, 5.70, 0};
+    QTest::newRow("tax on top, half paisa halves")
+        << 0.25 << 5.0 << false << false << QList<double>{0.27, 0.25, 0.01, 0.01, 0};
+}
+
+void TestBillingCalculator::taxRule() {
+    QFETCH(double, amount);
+    QFETCH(double, rate);
+    QFETCH(bool, inclusive);
+    QFETCH(bool, inter);
+    QFETCH(QList<double>, expected);
+
+    const taxrule::TaxSplit s = inclusive ? taxrule::splitInclusive(amount, rate, inter)
+                                          : taxrule::splitExclusive(amount, rate, inter);
+    COMPARE_RUPEES(s.amount, expected[0]);
+    COMPARE_RUPEES(s.taxable, expected[1]);
+    COMPARE_RUPEES(s.cgst, expected[2]);
+    COMPARE_RUPEES(s.sgst, expected[3]);
+    COMPARE_RUPEES(s.igst, expected[4]);
+    COMPARE_RUPEES(s.tax(), expected[2] + expected[3] + expected[4]);
+}
+
+void TestBillingCalculator::shareOut_data() {
+    QTest::addColumn<QList<double>>("weights");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QList<double>>("expected");
+
+    QTest::newRow("in proportion") << QList<double>{90, 10} << 10.0 << QList<double>{9, 1};
+    QTest::newRow("odd paise to the largest remainders")
+        << QList<double>{1, 1, 1} << 0.10 << QList<double>{0.04, 0.03, 0.03};
+    QTest::newRow("a line of nothing takes no share")
+        << QList<double>{0, 50, 0, 50} << 0.01 << QList<double>{0, 0.01, 0, 0};
+    QTest::newRow("nothing to weigh") << QList<double>{0, 0} << 5.0 << QList<double>{0, 0};
+    QTest::newRow("negative totals share the same way")
+        << QList<double>{2, 1} << -1.0 << QList<double>{-0.67, -0.33};
+    QTest::newRow("unequal remainders")
+        << QList<double>{33.33, 66.67, 0.01} << 1.0 << QList<double>{0.33, 0.67, 0};
+}
+
+void TestBillingCalculator::shareOut() {
+    QFETCH(QList<double>, weights);
+    QFETCH(double, total);
+    QFETCH(QList<double>, expected);
+
+    const QList<double> shares = taxrule::shareOut(weights, total);
+    QCOMPARE(shares.size(), expected.size());
+    for (qsizetype i = 0; i < shares.size(); ++i)
+        COMPARE_RUPEES(shares[i], expected[i]);
+}
+
+void TestBillingCalculator::billDiscountSharedOverRates() {
+    // A 5 % line of 105.00 and a 12 % line of 112.00, 21.70 off the bill: the 5 % rate bears
+    // 10.50 and the 12 % rate 11.20, and each is split again at its own rate.
+    QList<SaleLine> lines{makeLine({.packSize = 1, .quantity = 1, .sellingPrice = 105, .gstPercent = 5}),
+                          makeLine({.packSize = 1, .quantity = 1, .sellingPrice = 112, .gstPercent = 12})};
+    const PaymentSummary base = BillingCalculatorService::calculatePOSTableSubtotal(lines);
+    const PaymentSummary s = BillingCalculatorService::finalizePOSPaymentSummary(base, 21.70);
+
+    QCOMPARE(s.rate_totals.size(), 2);
+    QCOMPARE(s.rate_totals[0].rate, 5.0);
+    COMPARE_RUPEES(s.rate_totals[0].split.amount, 94.50);
+    COMPARE_RUPEES(s.rate_totals[0].split.taxable, 90.00);
+    COMPARE_RUPEES(s.rate_totals[0].split.cgst, 2.25);
+    QCOMPARE(s.rate_totals[1].rate, 12.0);
+    COMPARE_RUPEES(s.rate_totals[1].split.amount, 100.80);
+    COMPARE_RUPEES(s.rate_totals[1].split.taxable, 90.00);
+    COMPARE_RUPEES(s.rate_totals[1].split.cgst, 5.40);
+    COMPARE_RUPEES(s.subtotal, 195.30);
+    COMPARE_RUPEES(s.taxable_amount, 180.00);
+    COMPARE_RUPEES(s.gst_amount, 15.30);
+    COMPARE_RUPEES(s.total_amount, 195);
+    COMPARE_RUPEES(s.round_off, -0.30);
 }
 
 void TestBillingCalculator::normalizePriceByUnit_data() {
@@ -285,13 +401,14 @@ void TestBillingCalculator::billDiscountSpreadsOverTaxAndTaxable() {
     const PaymentSummary s = BillingCalculatorService::finalizePOSPaymentSummary(base, 10);
 
     QCOMPARE(base, before); // the input is not changed
-    COMPARE_RUPEES(s.taxable_amount, 71.43);
-    COMPARE_RUPEES(s.cgst_amount, 4.28);
-    COMPARE_RUPEES(s.sgst_amount, 4.28);
-    COMPARE_RUPEES(s.gst_amount, 8.57);
-    COMPARE_RUPEES(s.subtotal, 79.99);
+    // 80.00 left after the discount: tax 8.571…, halves 4.29, taxable 71.42 — adding up to 80.00.
+    COMPARE_RUPEES(s.taxable_amount, 71.42);
+    COMPARE_RUPEES(s.cgst_amount, 4.29);
+    COMPARE_RUPEES(s.sgst_amount, 4.29);
+    COMPARE_RUPEES(s.gst_amount, 8.58);
+    COMPARE_RUPEES(s.subtotal, 80.00);
     COMPARE_RUPEES(s.total_amount, 80);
-    COMPARE_RUPEES(s.round_off, 0.01);
+    COMPARE_RUPEES(s.round_off, 0.00);
     COMPARE_RUPEES(s.total_profit, 10.36);
     COMPARE_RUPEES(s.discount, 10);
     COMPARE_RUPEES(s.total, 90);
@@ -354,18 +471,18 @@ void TestBillingCalculator::finalizeWithoutDiscountKeepsLineTotals() {
 }
 
 void TestBillingCalculator::halvesDriveTheBillTotal() {
-    // Three lines whose halves each round up: the bill follows the rounded halves.
+    // Three lines whose taxable values each took a paisa: the bill is the sum of its lines.
     QList<SaleLine> lines;
     for (int i = 0; i < 3; ++i)
         lines.append(makeLine({.selectedUnit = "Tablet", .quantity = 3, .sellingPrice = 50}));
     const PaymentSummary s = BillingCalculatorService::calculatePOSTableSubtotal(lines);
     COMPARE_RUPEES(s.subtotal, 45.00);
-    COMPARE_RUPEES(s.taxable_amount, 40.17);
-    COMPARE_RUPEES(s.gst_amount, 4.83);
+    COMPARE_RUPEES(s.taxable_amount, 40.20);
+    COMPARE_RUPEES(s.gst_amount, 4.80);
     COMPARE_RUPEES(s.cgst_amount, 2.40);
     COMPARE_RUPEES(s.sgst_amount, 2.40);
     COMPARE_RUPEES(s.total_amount, 45);
-    COMPARE_RUPEES(s.round_off, 0.03);
+    COMPARE_RUPEES(s.round_off, 0.00);
 }
 
 void TestBillingCalculator::wholesale_data() {
@@ -449,13 +566,13 @@ void TestBillingCalculator::wholesaleBillDiscount() {
     QList<WholesaleLine> lines{l};
     const PaymentSummary base = BillingCalculatorService::calculateWholesaleTableSubtotal(lines);
     const PaymentSummary s = BillingCalculatorService::finalizePOSPaymentSummary(base, 6.40);
-    // ratio 100 / 106.40
-    COMPARE_RUPEES(s.taxable_amount, 89.29);
+    // 100.00 left, tax taken out of it at 12 %: halves 5.36, taxable 89.28.
+    COMPARE_RUPEES(s.taxable_amount, 89.28);
     COMPARE_RUPEES(s.cgst_amount, 5.36);
     COMPARE_RUPEES(s.sgst_amount, 5.36);
-    COMPARE_RUPEES(s.subtotal, 100.01);
+    COMPARE_RUPEES(s.subtotal, 100.00);
     COMPARE_RUPEES(s.total_amount, 100);
-    COMPARE_RUPEES(s.round_off, -0.01);
+    COMPARE_RUPEES(s.round_off, 0.00);
     COMPARE_RUPEES(s.discount, 6.40);
 }
 

@@ -1,7 +1,10 @@
 // Proves the properties every bill must keep, over many generated bills: whole-rupee totals, small
-// round-offs, parts that add up, equal halves, discounts that only lower, and empty lines that add nothing.
+// round-offs, taxable value and taxes that add up to the paisa on every line, every rate and the bill
+// (with and without a bill discount), equal halves, discounts that only lower, and empty lines that
+// add nothing.
 #include "salefixtures.h"
 #include "sales/billingcalculatorservice.h"
+#include "sales/taxrule.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -54,6 +57,14 @@ bool within(double a, double b, double tolerance) {
 
 bool whole(double v) {
     return v == std::trunc(v);
+}
+
+using velmo::sales::taxrule::toPaise;
+
+// Taxable value and taxes add up to the amount, to the paisa, and the two halves are equal.
+bool addsUp(double amount, double taxable, double cgst, double sgst, double igst, double gst) {
+    return toPaise(taxable) + toPaise(cgst) + toPaise(sgst) + toPaise(igst) == toPaise(amount) &&
+           toPaise(cgst) + toPaise(sgst) + toPaise(igst) == toPaise(gst) && cgst == sgst;
 }
 
 } // namespace
@@ -117,9 +128,22 @@ void TestBillInvariants::generatedBills() {
             QVERIFY2(whole(s->total_amount), where);
             // Halves go up: a bill ending in .50 gains 0.50, it never loses it.
             QVERIFY2(s->round_off > -0.5 && s->round_off <= 0.5, where);
-            const double parts = s->taxable_amount + s->cgst_amount + s->sgst_amount + s->igst_amount;
-            QVERIFY2(within(s->total_amount - s->round_off, parts, 0.005), where);
-            QVERIFY2(s->cgst_amount == s->sgst_amount, where);
+            QVERIFY2(addsUp(s->subtotal, s->taxable_amount, s->cgst_amount, s->sgst_amount, s->igst_amount,
+                            s->gst_amount),
+                     where);
+            QVERIFY2(toPaise(s->total_amount) - toPaise(s->round_off) == toPaise(s->subtotal), where);
+            // The rows per GST rate add up to the bill, and each row adds up by itself.
+            qint64 rowsAmount = 0, rowsTaxable = 0, rowsTax = 0;
+            for (const auto &row : s->rate_totals) {
+                QVERIFY2(addsUp(row.split.amount, row.split.taxable, row.split.cgst, row.split.sgst,
+                                row.split.igst, row.split.tax()),
+                         where);
+                rowsAmount += toPaise(row.split.amount);
+                rowsTaxable += toPaise(row.split.taxable);
+                rowsTax += toPaise(row.split.tax());
+            }
+            QVERIFY2(rowsAmount == toPaise(s->subtotal), where);
+            QVERIFY2(rowsTaxable == toPaise(s->taxable_amount) && rowsTax == toPaise(s->gst_amount), where);
             if (taxMode == TaxMode::Inter)
                 QVERIFY2(s->cgst_amount == 0 && s->igst_amount == s->gst_amount, where);
             else
@@ -139,12 +163,16 @@ void TestBillInvariants::generatedBills() {
         // The whole bill discount comes off the profit (rounded to the paisa).
         QVERIFY2(within(fin.total_profit, base.total_profit - fin.discount, 0.005 + 1e-9), where);
         QVERIFY2(fin.discount <= base.total, where);
+        // What the bill discount leaves is exactly what the taxable value and taxes add up to.
+        if (base.total > 0)
+            QVERIFY2(toPaise(fin.subtotal) == toPaise(base.total) - toPaise(fin.discount), where);
 
-        // Each line: its parts add up to its subtotal within a paisa of rounding each.
+        // Each line: its taxable value and taxes add up to its amount.
         double units = 0;
         for (const SaleLine &l : lines) {
-            QVERIFY2(within(l.taxable_amount + l.gst_amount, l.subtotal, 0.01 + 1e-9), where);
-            QVERIFY2(within(l.cgst_amount + l.sgst_amount + l.igst_amount, l.gst_amount, 0.01 + 1e-9), where);
+            QVERIFY2(addsUp(l.subtotal, l.taxable_amount, l.cgst_amount, l.sgst_amount, l.igst_amount,
+                            l.gst_amount),
+                     where);
             QVERIFY2(l.subtotal >= 0 && l.discount_amount >= 0, where);
             units += l.total_units;
         }

@@ -299,9 +299,11 @@ private Q_SLOTS:
         QCOMPARE(sent.first().json().value(QStringLiteral("amount_paid")).toDouble(), 100.0);
         QCOMPARE(sent.first().json().value(QStringLiteral("payment_mode")).toString(),
                  QStringLiteral("cash"));
-        c()->answer(lastMessage(messages).id, QStringLiteral("print"));
+        // The bill prints at once: no "Sale Completed" question stands in the way.
         QCOMPARE(print.count(), 1);
         QVERIFY(print.first().first().value<PosPrintRequest>().autoPrint);
+        for (const QList<QVariant> &m : messages)
+            QVERIFY(m.first().value<PosMessage>().id != QLatin1String("sale-completed"));
     }
 
     void failedSaveLeavesTheBill() {

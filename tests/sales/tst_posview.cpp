@@ -86,6 +86,7 @@ private Q_SLOTS:
     }
 
     void cleanup() {
+        PosView::setPrintHook({});
         view.reset();
         f.reset();
     }
@@ -212,17 +213,31 @@ private Q_SLOTS:
         QTRY_COMPARE(c()->model()->rowCount(), 0);
     }
 
+    // Express checkout prints at once (no "Sale Completed" question) and the next bill starts
+    // when the print is done.
     void shiftF12IsExpressCheckoutOnce() {
+        QList<PosPrintRequest> printed;
+        std::function<void()> printDone;
+        PosView::setPrintHook([&](QWidget *, const PosPrintRequest &request, std::function<void()> done) {
+            printed.append(request);
+            printDone = std::move(done);
+        });
         addTwoLines();
         press(Qt::Key_F12, Qt::ShiftModifier);
         press(Qt::Key_F12, Qt::ShiftModifier); // pressed twice: still one sale
-        QTRY_VERIFY(view->messageBox(QStringLiteral("sale-completed")));
+        QTRY_COMPARE(printed.size(), 1);
+        QVERIFY(printed.first().autoPrint);
+        QVERIFY(!view->messageBox(QStringLiteral("sale-completed")));
         QCOMPARE(f->requests("POST", QStringLiteral("/pos/sales")).size(), 1);
         const QJsonObject sent = f->requests("POST", QStringLiteral("/pos/sales")).first().json();
         QCOMPARE(sent.value(QStringLiteral("amount_paid")).toDouble(), 100.0);
-        QCOMPARE(view->header()->state().invoiceNo, QStringLiteral("MAIN-000501"));
-        press(Qt::Key_F12, Qt::ShiftModifier); // with the box open it does nothing
+        QCOMPARE(printed.first().sale.value(QStringLiteral("invoice_no")).toString(),
+                 QStringLiteral("MAIN-000501"));
+        press(Qt::Key_F12, Qt::ShiftModifier); // while it prints it does nothing
         QCOMPARE(f->requests("POST", QStringLiteral("/pos/sales")).size(), 1);
+        printDone();
+        QTRY_COMPARE(c()->model()->rowCount(), 0);
+        PosView::setPrintHook({});
     }
 
     void scannerSpeeds_data() {

@@ -108,34 +108,79 @@ private Q_SLOTS:
         QCOMPARE(payload.value(QStringLiteral("net_amount")).toDouble(), total);
     }
 
-    // The tax is taken out of the refund as IGST, whatever the bill's own split, and adds up to it.
+    // The tax is taken out of the refund by the one tax rule, in the bill's own tax mode: CGST and
+    // SGST on an intra-state bill, IGST on an inter-state one; the parts add up to the refund.
     void taxSplit_data() {
         QTest::addColumn<double>("gst");
+        QTest::addColumn<bool>("inter");
         QTest::addColumn<double>("paid");
         QTest::addColumn<double>("taxable");
+        QTest::addColumn<double>("half");
         QTest::addColumn<double>("igst");
-        QTest::newRow("12 % of 112.00") << 12.0 << 112.00 << 100.00 << 12.00;
-        QTest::newRow("5 % of 10.00") << 5.0 << 10.00 << 9.52 << 0.48;
-        QTest::newRow("no GST") << 0.0 << 47.50 << 47.50 << 0.0;
-        QTest::newRow("18 % of 33.33") << 18.0 << 33.33 << 28.25 << 5.08;
+        QTest::newRow("12 % of 112.00, intra") << 12.0 << false << 112.00 << 100.00 << 6.00 << 0.0;
+        QTest::newRow("12 % of 112.00, inter") << 12.0 << true << 112.00 << 100.00 << 0.0 << 12.00;
+        QTest::newRow("5 % of 10.00, intra: the taxable value takes the odd paisa")
+            << 5.0 << false << 10.00 << 9.52 << 0.24 << 0.0;
+        QTest::newRow("5 % of 10.00, inter") << 5.0 << true << 10.00 << 9.52 << 0.0 << 0.48;
+        QTest::newRow("no GST") << 0.0 << false << 47.50 << 47.50 << 0.0 << 0.0;
+        QTest::newRow("18 % of 33.33, intra") << 18.0 << false << 33.33 << 28.25 << 2.54 << 0.0;
+        QTest::newRow("18 % of 33.33, inter") << 18.0 << true << 33.33 << 28.25 << 0.0 << 5.08;
     }
     void taxSplit() {
         QFETCH(double, gst);
+        QFETCH(bool, inter);
         QFETCH(double, paid);
         QFETCH(double, taxable);
+        QFETCH(double, half);
         QFETCH(double, igst);
         SalesReturnForm form;
-        form.loadInvoice(bill(QJsonArray{item(1, 1, paid, QStringLiteral("Strip"), 10, gst)}));
+        QJsonObject sale = bill(QJsonArray{item(1, 1, paid, QStringLiteral("Strip"), 10, gst)});
+        sale.insert(QStringLiteral("igst_amount"), inter ? 1.0 : 0.0);
+        form.loadInvoice(sale);
         form.setSelected(0, true);
         const QJsonObject payload = form.payload(3, nullptr);
         const QJsonObject line = onlyLine(payload);
         QCOMPARE(line.value(QStringLiteral("taxable_amount")).toDouble(), taxable);
         QCOMPARE(line.value(QStringLiteral("igst_amount")).toDouble(), igst);
-        QCOMPARE(line.value(QStringLiteral("cgst_amount")).toDouble(), 0.0);
+        QCOMPARE(line.value(QStringLiteral("cgst_amount")).toDouble(), half);
+        QCOMPARE(line.value(QStringLiteral("sgst_amount")).toDouble(), half);
         QCOMPARE(payload.value(QStringLiteral("taxable_amount")).toDouble(), taxable);
         QCOMPARE(payload.value(QStringLiteral("igst_amount")).toDouble(), igst);
-        QCOMPARE(payload.value(QStringLiteral("sgst_amount")).toDouble(), 0.0);
-        QCOMPARE(taxable + igst, paid);
+        QCOMPARE(payload.value(QStringLiteral("cgst_amount")).toDouble(), half);
+        QCOMPARE(payload.value(QStringLiteral("sgst_amount")).toDouble(), half);
+        QCOMPARE(qRound64(taxable * 100) + 2 * qRound64(half * 100) + qRound64(igst * 100),
+                 qRound64(paid * 100));
+    }
+
+    // The bill discount, the round-off and the loyalty deduction come off the refunds: each line
+    // refunds its share of what was paid, and two parts of a line add up to that share.
+    void refundsShareWhatWasPaid() {
+        // Lines of 60.00 and 40.00; 10.00 bill discount and 5.00 of loyalty: 85.00 paid.
+        QJsonObject sale = bill(QJsonArray{item(1, 2, 60.00, QStringLiteral("Strip"), 10, 12, 20),
+                                           item(2, 4, 40.00, QStringLiteral("Tablet"), 10, 5, 4)});
+        sale.insert(QStringLiteral("net_amount"), 85.00);
+        SalesReturnForm form;
+        form.loadInvoice(sale);
+        QCOMPARE(form.lines().at(0).paidShare, 51.00);
+        QCOMPARE(form.lines().at(1).paidShare, 34.00);
+        form.setReturnQuantity(1, 3); // 3 of 4 tablets
+        QCOMPARE(form.totalReturnAmount(), 25.50);
+
+        // The rest of the tablets, returned later, refunds exactly what is left.
+        QJsonObject second = sale;
+        QJsonArray items = sale.value(QStringLiteral("items")).toArray();
+        QJsonObject tablets = items.at(1).toObject();
+        tablets.insert(QStringLiteral("returned_quantity"), 3);
+        tablets.insert(QStringLiteral("returned_units"), 3);
+        tablets.insert(QStringLiteral("returned_amount"), 25.50);
+        items.replace(1, tablets);
+        second.insert(QStringLiteral("items"), items);
+        SalesReturnForm rest;
+        rest.loadInvoice(second);
+        rest.setSelected(1, true);
+        QCOMPARE(rest.totalReturnAmount(), 8.50);
+        rest.setSelected(0, true);
+        QCOMPARE(rest.totalReturnAmount(), 59.50);
     }
 
     void selectingAndSelectAll() {

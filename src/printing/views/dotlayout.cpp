@@ -130,6 +130,8 @@ double DotLayout::paint(const Canvas &c, int index) const {
     const QString customer = bill.customerName.isEmpty() ? t("CASH CUSTOMER") : bill.customerName.toUpper();
     QStringList leftLines{t("INV NO:") + QLatin1Char(' ') + bill.billNo, t("DATE:") + QLatin1Char(' ') + when,
                           t("TO:") + QLatin1Char(' ') + customer};
+    for (const QString &detail : buyerDetails())
+        leftLines << detail.toUpper();
     if (!bill.customerPhone.isEmpty())
         leftLines << t("MOB:") + QLatin1Char(' ') + bill.customerPhone;
     QStringList rightLines;
@@ -146,7 +148,8 @@ double DotLayout::paint(const Canvas &c, int index) const {
     const double half = Width * 0.55;
     for (int i = 0; i < std::max(leftLines.size(), rightLines.size()); ++i) {
         if (i < leftLines.size())
-            c.text(X0, y, half - mm(2), leftLines.at(i), base, Qt::AlignLeft, Qt::black, m_style.factor);
+            c.fittedText(X0, y, half - mm(2), leftLines.at(i), base, Qt::AlignLeft, Qt::black,
+                         m_style.factor);
         if (i < rightLines.size())
             c.text(X0 + half, y, Width - half, rightLines.at(i), base, Qt::AlignLeft, Qt::black,
                    m_style.factor);
@@ -211,7 +214,8 @@ double DotLayout::paint(const Canvas &c, int index) const {
                 y);
         y += lineH(base);
         const QString unit = inBrackets(item.unit);
-        const QString sub = QStringList{item.mfg, unit}.join(QLatin1Char(' ')).trimmed().toUpper();
+        const QString sub = joinParts({QStringList{item.mfg, unit}.join(QLatin1Char(' ')).trimmed().toUpper(),
+                                       labelled(t("HSN:"), item.hsnCode)});
         c.text(descX, y, descW, sub, font(m_style.base - 2), Qt::AlignLeft, Qt::black,
                m_style.factor * m_style.base / (m_style.base - 2));
         y += lineH(base);
@@ -238,17 +242,9 @@ double DotLayout::paint(const Canvas &c, int index) const {
     if (gstOn() && !d.taxInfo.gstSummary.isEmpty()) {
         ly += mm(1);
         ly += c.text(X0, ly, lw, t("GST SUMMARY"), base, Qt::AlignLeft, Qt::black, m_style.factor);
-        const double cw = lw / 3;
-        const auto cells = [&](const QString &a, const QString &b, const QString &e) {
-            c.text(X0, ly, cw, a, base, Qt::AlignLeft, Qt::black, m_style.factor);
-            c.text(X0 + cw, ly, cw, b, base, Qt::AlignRight, Qt::black, m_style.factor);
-            c.text(X0 + 2 * cw, ly, cw, e, base, Qt::AlignRight, Qt::black, m_style.factor);
-            ly += lineH(base);
-        };
-        cells(t("GST%"), t("TAXABLE"), t("TAX AMT"));
         for (const GstSummaryRow &r : d.taxInfo.gstSummary)
-            cells(formatQuantity(r.rate) + QLatin1Char('%'), formatMoney(r.taxableAmount),
-                  formatMoney(r.totalTax));
+            ly += c.paragraph(X0, ly, lw, gstRowText(r), font(m_style.base - 2), Qt::AlignLeft, Qt::black,
+                              m_style.factor);
     }
     if (!sum.amountInWords.isEmpty()) {
         ly += mm(1);
@@ -263,23 +259,17 @@ double DotLayout::paint(const Canvas &c, int index) const {
         c.text(X0 + Width - valueW, ry, valueW, value, f, Qt::AlignRight, Qt::black, m_style.factor);
         ry += lineH(f);
     };
-    row(t("GROSS AMOUNT"), formatMoney(sum.subtotal), base);
-    if (sum.totalDiscount > 0)
-        row(t("DISCOUNT"), QStringLiteral("-") + formatMoney(sum.totalDiscount), base);
-    if (gstOn()) {
-        row(t("TAXABLE"), formatMoney(sum.taxableAmount), base);
-        row(t("TOTAL TAX"), QStringLiteral("+") + formatMoney(sum.totalTax), base);
+    for (const SummaryLine &total : d.summaryLines(gstOn())) {
+        if (total.kind != SummaryKind::GrandTotal) {
+            row(summaryLabel(total.kind), total.sign + formatMoney(total.amount), base);
+            continue;
+        }
+        c.hline(rx, X0 + Width, ry + mm(0.8), rulePen(Qt::black, 1, Qt::DashLine));
+        ry += mm(1.6);
+        row(summaryLabel(total.kind), rupees(total.amount, true), font(16));
+        c.hline(rx, X0 + Width, ry + mm(0.8), rulePen(Qt::black, 1, Qt::DashLine));
+        ry += mm(1.6);
     }
-    if (core::r2(sum.roundOff) != 0.0)
-        row(t("ROUND OFF"),
-            (sum.roundOff < 0 ? QStringLiteral("-") : QStringLiteral("+")) +
-                formatMoney(std::fabs(sum.roundOff)),
-            base);
-    c.hline(rx, X0 + Width, ry + mm(0.8), rulePen(Qt::black, 1, Qt::DashLine));
-    ry += mm(1.6);
-    row(t("NET AMOUNT"), rupees(sum.grandTotal, true), font(16));
-    c.hline(rx, X0 + Width, ry + mm(0.8), rulePen(Qt::black, 1, Qt::DashLine));
-    ry += mm(1.6);
 
     // Footer.
     y = std::max(ly, ry) + mm(2);

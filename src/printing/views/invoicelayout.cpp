@@ -3,8 +3,10 @@
 #include "core/i18n/languageservice.h"
 #include "printing/printtext.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo::printing {
@@ -25,6 +27,23 @@ void InvoiceLayout::drawPage(QPainter *painter, int index) const {
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->fillRect(QRectF(QPointF(0, 0), pageSize()), Qt::white);
     paint(Canvas(painter), index);
+    if (!m_data.billInfo.copyMark.isEmpty()) {
+        // A copy is marked across every page, so it is never taken for the original.
+        const QSizeF size = pageSize();
+        const QString mark = core::t(m_data.billInfo.copyMark);
+        QFont f = invoiceFont(FaceKind::Sans, std::min(size.width(), size.height()) / 9, true);
+        painter->translate(size.width() / 2, std::min(size.height() / 2, size.width() * 0.9));
+        painter->rotate(-30);
+        QFontMetricsF metrics(f);
+        const double w = metrics.horizontalAdvance(mark);
+        if (w > size.width() * 0.9) {
+            f.setPixelSize(std::max(1, int(f.pixelSize() * size.width() * 0.9 / w)));
+            metrics = QFontMetricsF(f);
+        }
+        painter->setFont(f);
+        painter->setPen(QColor(0, 0, 0, 70));
+        painter->drawText(QPointF(-metrics.horizontalAdvance(mark) / 2, metrics.ascent() / 2), mark);
+    }
     painter->restore();
 }
 
@@ -114,6 +133,76 @@ QString InvoiceLayout::labelled(const QString &label, const QString &value) {
 
 QString InvoiceLayout::inBrackets(const QString &value) {
     return value.isEmpty() ? QString() : QString(QLatin1Char('(') + value + QLatin1Char(')'));
+}
+
+QString InvoiceLayout::summaryLabel(SummaryKind kind) const {
+    using core::t;
+    const bool thermal = m_format == PrintFormat::Thermal;
+    switch (kind) {
+    case SummaryKind::MrpValue:
+        return thermal ? t("MRP Value") : t("MRP VALUE");
+    case SummaryKind::Gross:
+        if (thermal)
+            return t("Gross Amount");
+        return m_format == PrintFormat::A5 ? t("GROSS") : t("GROSS AMOUNT");
+    case SummaryKind::ProductDiscount:
+        if (thermal)
+            return t("Product Discount");
+        return m_format == PrintFormat::A4 ? t("TOTAL PRODUCT DISCOUNT") : t("PRODUCT DISCOUNT");
+    case SummaryKind::BillDiscount:
+        return thermal ? t("Bill Discount") : t("BILL DISCOUNT");
+    case SummaryKind::AfterDiscount:
+        return thermal ? t("Amount after Discount") : t("AMOUNT AFTER DISCOUNT");
+    case SummaryKind::Taxable:
+        if (thermal)
+            return t("Taxable Amount");
+        return m_format == PrintFormat::Dot ? t("TAXABLE") : t("TAXABLE AMOUNT");
+    case SummaryKind::Tax:
+        return thermal ? t("Total Tax") : t("TOTAL TAX");
+    case SummaryKind::RoundOff:
+        return thermal ? t("Round Off") : t("ROUND OFF");
+    case SummaryKind::Loyalty:
+        return thermal ? t("Loyalty Discount") : t("LOYALTY DISCOUNT");
+    case SummaryKind::GrandTotal:
+        return m_format == PrintFormat::Dot ? t("NET AMOUNT") : t("GRAND TOTAL");
+    }
+    return {};
+}
+
+QString InvoiceLayout::summaryValue(const SummaryLine &line, bool spaced) {
+    return rupees(line.amount, spaced, line.sign);
+}
+
+QString InvoiceLayout::taxCell(double rate, double amount) {
+    return formatQuantity(rate) + QStringLiteral("% ") + formatMoney(amount);
+}
+
+QString InvoiceLayout::gstRowText(const GstSummaryRow &row) const {
+    using core::t;
+    QStringList parts{t("GST") + QLatin1Char(' ') + formatQuantity(row.rate) + QStringLiteral("%: ") +
+                      t("Taxable") + QLatin1Char(' ') + formatMoney(row.taxableAmount)};
+    if (interState()) {
+        parts << t("IGST") + QLatin1Char(' ') + formatQuantity(row.rate) + QStringLiteral("%: ") +
+                     formatMoney(row.igstAmount);
+    } else {
+        const QString half = formatQuantity(row.rate / 2) + QStringLiteral("%: ");
+        parts << t("CGST") + QLatin1Char(' ') + half + formatMoney(row.cgstAmount)
+              << t("SGST") + QLatin1Char(' ') + half + formatMoney(row.sgstAmount);
+    }
+    return parts.join(QStringLiteral(" | "));
+}
+
+QStringList InvoiceLayout::buyerDetails() const {
+    using core::t;
+    const BillInfo &bill = m_data.billInfo;
+    QStringList lines;
+    if (!bill.customerAddress.trimmed().isEmpty())
+        lines << bill.customerAddress.trimmed();
+    if (!bill.customerGSTIN.trimmed().isEmpty())
+        lines << t("GSTIN:") + QLatin1Char(' ') + bill.customerGSTIN.trimmed();
+    if (!bill.placeOfSupply.isEmpty())
+        lines << t("Place of Supply:") + QLatin1Char(' ') + bill.placeOfSupply;
+    return lines;
 }
 
 std::unique_ptr<InvoiceLayout> createInvoiceLayout(PrintFormat format, const PrintData &data,

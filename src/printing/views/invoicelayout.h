@@ -55,6 +55,8 @@ public:
     QString sectionId() const;
     // "TAX INVOICE", else "BILL OF SUPPLY" (A5: "BILL").
     QString title() const;
+    // The caption of a printed total in this format's wording ("Gross Amount", "GROSS AMOUNT", …).
+    QString summaryLabel(SummaryKind kind) const;
     // Whether tax lines print: the business prints tax invoices and this bill is not a non-GST one.
     bool gstOn() const;
     int variant() const { return m_variant; }
@@ -78,6 +80,18 @@ protected:
     static QString labelled(const QString &label, const QString &value);
     // "(value)", or empty.
     static QString inBrackets(const QString &value);
+
+    // A printed total's amount with its sign: "-₹5.55", "+ ₹ 0.05".
+    static QString summaryValue(const SummaryLine &line, bool spaced);
+    // One GST rate on one line: "GST 12%: Taxable 44.59 | CGST 6%: 2.68 | SGST 6%: 2.68", or with
+    // "IGST 12%: 5.36" on an inter-state bill.
+    QString gstRowText(const GstSummaryRow &row) const;
+    // A tax of a GST summary cell: "6% 2.68" (the rate of that tax, then its amount).
+    static QString taxCell(double rate, double amount);
+    bool interState() const { return m_data.taxInfo.taxType == QLatin1String("IGST"); }
+    // What a GST invoice says of the buyer besides the name and phone: the address, the GSTIN and
+    // the place of supply, each when known.
+    QStringList buyerDetails() const;
 
 private:
     PrintFormat m_format;

@@ -135,8 +135,7 @@ private:
 QStringList SheetLayout::rowCells(const PrintItem &item, int serial) const {
     QStringList cells;
     cells << QString::number(serial) << QString();
-    if (!m_a5)
-        cells << (item.hsnCode.isEmpty() ? QStringLiteral("-") : item.hsnCode);
+    cells << (item.hsnCode.isEmpty() ? QStringLiteral("-") : item.hsnCode);
     cells << item.batchNo << formatExpiry(item.expiryDate) << formatQuantity(item.qty)
           << formatMoney(item.rate) << formatMoney(item.discountAmount);
     if (!m_a5 && gstOn())
@@ -151,6 +150,7 @@ QList<Column> SheetLayout::makeColumns() const {
     if (m_a5) {
         col("#", px(18), Qt::AlignHCenter);
         col("ITEM DESCRIPTION", 0, Qt::AlignLeft);
+        col("HSN", mm(10), Qt::AlignHCenter);
         col("BATCH", mm(16), Qt::AlignLeft);
         col("EXP", mm(10), Qt::AlignHCenter);
         col("QTY", px(28), Qt::AlignHCenter);
@@ -291,8 +291,8 @@ double SheetLayout::party(const Canvas &c, double y, int index) const {
         bill.customerName.isEmpty() ? (m_a5 ? t("Cash") : t("Cash Customer")) : bill.customerName;
     blocks[0].caption = t("BILL TO:");
     blocks[0].lines.append({customer, true});
-    if (!m_a5 && !bill.customerAddress.isEmpty())
-        blocks[0].lines.append({bill.customerAddress, false});
+    for (const QString &detail : buyerDetails())
+        blocks[0].lines.append({detail, false});
     if (!bill.customerPhone.isEmpty())
         blocks[0].lines.append({t("Mob:") + QLatin1Char(' ') + bill.customerPhone, false});
 
@@ -486,10 +486,13 @@ double SheetLayout::totals(const Canvas &c, double y) const {
     if (summary && !m_a5) {
         ly += mm(1);
         ly += c.text(lx, ly, lw, t("GST TAX SUMMARY"), small(true), Qt::AlignLeft, themeColor(), 1.4);
-        // GST%, then the taxable amount a little wider than the four tax columns.
-        const QStringList heads{t("GST%"), t("Taxable Amount"), t("CGST"),
-                                t("SGST"), t("IGST"),           t("Tax Amount")};
-        const QList<double> shares{0.09, 0.25, 0.15, 0.15, 0.15, 0.21};
+        // GST%, the taxable amount, then each tax with its own rate and the rate's total tax.
+        const bool inter = interState();
+        const QStringList heads =
+            inter ? QStringList{t("GST%"), t("Taxable Amount"), t("IGST"), t("Tax Amount")}
+                  : QStringList{t("GST%"), t("Taxable Amount"), t("CGST"), t("SGST"), t("Tax Amount")};
+        const QList<double> shares =
+            inter ? QList<double>{0.12, 0.3, 0.3, 0.28} : QList<double>{0.1, 0.24, 0.22, 0.22, 0.22};
         QList<double> xs{lx};
         for (double share : shares)
             xs.append(xs.last() + lw * share);
@@ -502,11 +505,11 @@ double SheetLayout::totals(const Canvas &c, double y) const {
                          1.5);
         ly += rowH;
         for (const GstSummaryRow &r : d.taxInfo.gstSummary) {
-            const QStringList cells{formatQuantity(r.rate) + QLatin1Char('%'),
-                                    formatMoney(r.taxableAmount),
-                                    formatMoney(r.cgstAmount),
-                                    formatMoney(r.sgstAmount),
-                                    formatMoney(r.igstAmount),
+            const QStringList cells =
+                inter ? QStringList{formatQuantity(r.rate) + QLatin1Char('%'), formatMoney(r.taxableAmount),
+                                    taxCell(r.rate, r.igstAmount), formatMoney(r.totalTax)}
+                      : QStringList{formatQuantity(r.rate) + QLatin1Char('%'), formatMoney(r.taxableAmount),
+                                    taxCell(r.rate / 2, r.cgstAmount), taxCell(r.rate / 2, r.sgstAmount),
                                     formatMoney(r.totalTax)};
             for (int i = 0; i < cells.size(); ++i)
                 c.text(xs[i] + mm(1), ly, xs[i + 1] - xs[i] - mm(2), cells.at(i), small(),
@@ -542,13 +545,8 @@ double SheetLayout::totals(const Canvas &c, double y) const {
     }
     if (summary && m_a5) {
         ly += mm(0.5);
-        for (const GstSummaryRow &r : d.taxInfo.gstSummary) {
-            const QString text = t("GST") + QLatin1Char(' ') + formatQuantity(r.rate) +
-                                 QStringLiteral("%: ") + t("Taxable:") + QLatin1Char(' ') +
-                                 formatMoney(r.taxableAmount) + QStringLiteral(" | ") + t("Tax:") +
-                                 QLatin1Char(' ') + formatMoney(r.totalTax);
-            ly += c.text(lx, ly, lw, text, small(), Qt::AlignLeft, kInk, 1.3);
-        }
+        for (const GstSummaryRow &r : d.taxInfo.gstSummary)
+            ly += c.paragraph(lx, ly, lw, gstRowText(r), small(), Qt::AlignLeft, kInk, 1.3);
     }
 
     // Right column: the totals.
@@ -565,30 +563,19 @@ double SheetLayout::totals(const Canvas &c, double y) const {
     const auto row = [&](const QString &label, const QString &value) {
         ry += pair(ry, label, value, body, f);
     };
-    if (m_a5) {
-        row(t("GROSS"), rupees(sum.subtotal, true));
-        if (sum.billDiscount > 0)
-            row(t("DISCOUNT"), rupees(sum.billDiscount, true, QStringLiteral("-")));
-        if (gstOn())
-            row(t("TOTAL TAX"), rupees(sum.totalTax, true, QStringLiteral("+")));
-    } else {
-        row(t("GROSS AMOUNT"), rupees(sum.subtotal, true));
-        if (sum.productDiscount > 0)
-            row(t("TOTAL PRODUCT DISCOUNT"), rupees(sum.productDiscount, true, QStringLiteral("-")));
-        if (sum.billDiscount > 0)
-            row(t("BILL DISCOUNT"), rupees(sum.billDiscount, true, QStringLiteral("-")));
-        if (gstOn()) {
-            row(t("TAXABLE AMOUNT"), rupees(sum.taxableAmount, true));
-            row(t("TOTAL TAX"), rupees(sum.totalTax, true, QStringLiteral("+")));
-        }
-        if (core::r2(sum.roundOff) != 0.0)
-            row(t("ROUND OFF"), roundOffText(sum.roundOff, true));
-    }
-    ry += mm(0.8);
-    c.hline(rx, right(), ry, heavy());
+    // Every format prints the same arithmetic: gross, discounts, the amount after them, its
+    // taxable value and tax, round-off, loyalty, grand total.
     const QFont grand = font(m_style.base + (m_a5 ? 2 : 3), true);
-    ry += pair(ry, t("GRAND TOTAL"), rupees(sum.grandTotal, true), grand, 1.6);
-    c.hline(rx, right(), ry, heavy());
+    for (const SummaryLine &total : d.summaryLines(gstOn())) {
+        if (total.kind != SummaryKind::GrandTotal) {
+            row(summaryLabel(total.kind), summaryValue(total, true));
+            continue;
+        }
+        ry += mm(0.8);
+        c.hline(rx, right(), ry, heavy());
+        ry += pair(ry, summaryLabel(total.kind), summaryValue(total, true), grand, 1.6);
+        c.hline(rx, right(), ry, heavy());
+    }
     return std::max(ly, ry);
 }
 

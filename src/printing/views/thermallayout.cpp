@@ -189,6 +189,8 @@ double ThermalLayout::paint(const Canvas &c, int) const {
         line(c, y,
              joinParts({t("BILL TO:") + QLatin1Char(' ') + customer, labelled(t("Ph:"), bill.customerPhone)}),
              base, Qt::AlignLeft);
+    for (const QString &detail : buyerDetails())
+        y += line(c, y, detail, base, Qt::AlignLeft);
     const QString doctor =
         bill.doctorName.isEmpty() ? t("Self") : QString(t("Dr.") + QLatin1Char(' ') + bill.doctorName);
     y += line(c, y,
@@ -248,22 +250,16 @@ double ThermalLayout::paint(const Canvas &c, int) const {
                   t("Qty:") + QLatin1Char(' ') + formatQuantity(sum.totalQty),
               base, Qt::AlignHCenter);
     y += dashed(c, y);
-    y += row(c, y, t("Gross Amount"), rupees(sum.subtotal, false), base, base);
-    if (sum.productDiscount > 0)
-        y += row(c, y, t("Product Discount"), rupees(sum.productDiscount, false, QStringLiteral("-")), base,
-                 base);
-    if (sum.billDiscount > 0)
-        y += row(c, y, t("Bill Discount"), rupees(sum.billDiscount, false, QStringLiteral("-")), base, base);
-    if (gstOn()) {
-        y += row(c, y, t("Taxable Amount"), rupees(sum.taxableAmount, false), base, base);
-        y += row(c, y, t("Total Tax"), rupees(sum.totalTax, false, QStringLiteral("+")), base, base);
+    for (const SummaryLine &total : d.summaryLines(gstOn())) {
+        if (total.kind == SummaryKind::GrandTotal) {
+            y += ruled(c, y);
+            y += row(c, y, summaryLabel(total.kind), summaryValue(total, false), font(13, true),
+                     font(m_style.grandValue, true));
+            y += ruled(c, y);
+        } else {
+            y += row(c, y, summaryLabel(total.kind), summaryValue(total, false), base, base);
+        }
     }
-    if (core::r2(sum.roundOff) != 0.0)
-        y += row(c, y, t("Round Off"), roundOffText(sum.roundOff, false), base, base);
-    y += ruled(c, y);
-    y += row(c, y, t("GRAND TOTAL"), rupees(sum.grandTotal, false), font(13, true),
-             font(m_style.grandValue, true));
-    y += ruled(c, y);
 
     if (!sum.amountInWords.isEmpty())
         y += line(c, y, sum.amountInWords, font(m_style.small + 1, false, true), Qt::AlignHCenter) + mm(0.8);
@@ -280,17 +276,8 @@ double ThermalLayout::paint(const Canvas &c, int) const {
     if (gstOn() && !d.taxInfo.gstSummary.isEmpty()) {
         y += mm(0.8);
         y += line(c, y, t("GST SUMMARY"), bold, Qt::AlignHCenter);
-        const double colW = Width / 3;
-        const auto cells = [&](const QString &a, const QString &b, const QString &e, const QFont &f) {
-            c.text(X0, y, colW, a, f, Qt::AlignLeft, Qt::black, m_style.lineFactor);
-            c.text(X0 + colW, y, colW, b, f, Qt::AlignRight, Qt::black, m_style.lineFactor);
-            c.text(X0 + 2 * colW, y, colW, e, f, Qt::AlignRight, Qt::black, m_style.lineFactor);
-            y += Canvas::lineHeight(f, m_style.lineFactor);
-        };
-        cells(t("GST%"), t("Taxable"), t("Tax Amt"), font(m_style.small + 1, true));
         for (const GstSummaryRow &r : d.taxInfo.gstSummary)
-            cells(formatQuantity(r.rate) + QLatin1Char('%'), formatMoney(r.taxableAmount),
-                  formatMoney(r.totalTax), font(m_style.small + 1));
+            y += line(c, y, gstRowText(r), font(m_style.small + 1), Qt::AlignLeft);
         y += dashed(c, y);
     }
 

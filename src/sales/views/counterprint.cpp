@@ -32,6 +32,7 @@ void printSavedBill(QWidget *parent, const CounterPrintContext &context, const P
     for (const SaleLine &line : request.lines)
         screen.lines.append(line.toJson());
     screen.businessDetails = context.business;
+    screen.reprint = request.reprint;
     if (context.auth) {
         const QJsonObject user = context.auth->getUser();
         screen.userName = user.value(QStringLiteral("name")).toString();

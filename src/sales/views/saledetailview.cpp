@@ -52,6 +52,7 @@ QString statusText(const QString &status) {
 void reprintSavedSale(QWidget *parent, const QJsonObject &sale) {
     PosPrintRequest request;
     request.sale = sale;
+    request.reprint = true;
     printSavedBill(parent, appPrintContext(), request, {});
 }
 
