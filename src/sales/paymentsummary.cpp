@@ -3,6 +3,8 @@
 #include "core/money.h"
 #include "sales/wirejson.h"
 
+#include <QJsonArray>
+
 namespace velmo::sales {
 
 namespace {
@@ -28,6 +30,13 @@ PaymentSummary PaymentSummary::fromJson(const QJsonObject &json) {
     s.round_off = number(json, k("round_off"));
     s.total_amount = number(json, k("total_amount"));
     s.total_profit = number(json, k("total_profit"));
+    for (const QJsonValue &value : json.value(k("gst_rates")).toArray()) {
+        const QJsonObject r = value.toObject();
+        s.rate_totals.append(
+            {number(r, k("rate")),
+             {number(r, k("amount")), number(r, k("taxable_amount")), number(r, k("cgst_amount")),
+              number(r, k("sgst_amount")), number(r, k("igst_amount"))}});
+    }
     return s;
 }
 
@@ -58,6 +67,17 @@ QJsonObject PaymentSummary::toJson() const {
     o.insert(k("round_off"), round_off);
     o.insert(k("total_amount"), total_amount);
     o.insert(k("total_profit"), total_profit);
+    if (!rate_totals.isEmpty()) {
+        QJsonArray rates;
+        for (const taxrule::RateTotals &r : rate_totals)
+            rates.append(QJsonObject{{k("rate"), r.rate},
+                                     {k("amount"), r.split.amount},
+                                     {k("taxable_amount"), r.split.taxable},
+                                     {k("cgst_amount"), r.split.cgst},
+                                     {k("sgst_amount"), r.split.sgst},
+                                     {k("igst_amount"), r.split.igst}});
+        o.insert(k("gst_rates"), rates);
+    }
     return o;
 }
 

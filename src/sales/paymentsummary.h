@@ -25,7 +25,7 @@ struct PaymentSummary {
     double total_profit = 0; // summed line profit less the bill discount
 
     // The bill's figures per GST rate, sorted by rate; they add up to the tax figures above. Kept
-    // with the totals (not on the wire) so a bill discount can be spread over the rates.
+    // with the totals (as "gst_rates" in JSON) so a bill discount can be spread over the rates.
     QList<taxrule::RateTotals> rate_totals;
 
     // Sets subtotal, the taxable value and taxes from `split`, and the whole-rupee total with its

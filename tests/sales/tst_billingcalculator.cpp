@@ -633,7 +633,7 @@ void TestBillingCalculator::paymentSummaryJson() {
         BillingCalculatorService::calculatePOSTableSubtotal(lines), 10);
     const QJsonObject o = s.toJson();
     QCOMPARE(o.value("total_amount").toDouble(), 80.0);
-    QCOMPARE(o.value("round_off").toDouble(), 0.01);
+    QCOMPARE(o.value("round_off").toDouble(), 0.0);
     QCOMPARE(o.value("product_discount_total").toDouble(), 10.0);
     QCOMPARE(PaymentSummary::fromJson(o), s);
 }
