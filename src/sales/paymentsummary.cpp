@@ -32,10 +32,14 @@ PaymentSummary PaymentSummary::fromJson(const QJsonObject &json) {
     s.total_profit = number(json, k("total_profit"));
     for (const QJsonValue &value : json.value(k("gst_rates")).toArray()) {
         const QJsonObject r = value.toObject();
-        s.rate_totals.append(
-            {number(r, k("rate")),
-             {number(r, k("amount")), number(r, k("taxable_amount")), number(r, k("cgst_amount")),
-              number(r, k("sgst_amount")), number(r, k("igst_amount"))}});
+        taxrule::RateTotals row;
+        row.rate = number(r, k("rate"));
+        row.split.amount = number(r, k("amount"));
+        row.split.taxable = number(r, k("taxable_amount"));
+        row.split.cgst = number(r, k("cgst_amount"));
+        row.split.sgst = number(r, k("sgst_amount"));
+        row.split.igst = number(r, k("igst_amount"));
+        s.rate_totals.append(row);
     }
     return s;
 }

@@ -211,7 +211,7 @@ private Q_SLOTS:
 
         for (const PrintItem &item : data.items)
             QVERIFY2(text.contains(item.hsnCode), qPrintable(item.hsnCode + QStringLiteral(" in ") + text));
-        QCOMPARE(data.taxInfo.gstSummary.size(), 3);
+        QCOMPARE(data.taxInfo.gstSummary.size(), b2b ? 3 : 2);
         for (const GstSummaryRow &row : data.taxInfo.gstSummary) {
             QVERIFY2(totalsPage.contains(formatMoney(row.taxableAmount)), qPrintable(totalsPage));
             if (b2b) {
@@ -242,13 +242,15 @@ private Q_SLOTS:
             printed.insert(line.kind, m.captured(1) == QLatin1String("-") ? -value : value);
             QCOMPARE(std::abs(printed.value(line.kind)), toPaise(line.amount));
         }
+        // The figures carry their printed signs: the discounts and the loyalty deduction are "-".
+        QVERIFY(printed.value(SummaryKind::BillDiscount) < 0);
         const qint64 gross = printed.value(SummaryKind::Gross);
         const qint64 after =
-            gross - printed.value(SummaryKind::ProductDiscount) - printed.value(SummaryKind::BillDiscount);
+            gross + printed.value(SummaryKind::ProductDiscount) + printed.value(SummaryKind::BillDiscount);
         if (printed.contains(SummaryKind::AfterDiscount))
             QCOMPARE(printed.value(SummaryKind::AfterDiscount), after);
         QCOMPARE(printed.value(SummaryKind::Taxable) + printed.value(SummaryKind::Tax), after);
-        QCOMPARE(after + printed.value(SummaryKind::RoundOff) - printed.value(SummaryKind::Loyalty),
+        QCOMPARE(after + printed.value(SummaryKind::RoundOff) + printed.value(SummaryKind::Loyalty),
                  printed.value(SummaryKind::GrandTotal));
         QCOMPARE(printed.value(SummaryKind::Loyalty) != 0, b2b);
     }
@@ -321,7 +323,8 @@ private Q_SLOTS:
                                   QStringLiteral("GST SUMMARY"), QStringLiteral("Tax:")};
         const QStringList a4{QStringLiteral("TAXABLE AMOUNT"), QStringLiteral("TOTAL TAX"),
                              QStringLiteral("GST TAX SUMMARY"), QStringLiteral("CGST")};
-        const QStringList a5{QStringLiteral("TOTAL TAX"), QStringLiteral("Taxable:")};
+        const QStringList a5{QStringLiteral("TAXABLE AMOUNT"), QStringLiteral("TOTAL TAX"),
+                             QStringLiteral("CGST")};
         const QStringList dot{QStringLiteral("TAXABLE"), QStringLiteral("TOTAL TAX"),
                               QStringLiteral("GST SUMMARY")};
         QTest::newRow("thermal GST") << PrintFormat::Thermal << true << QStringLiteral("TAX INVOICE")

@@ -214,8 +214,10 @@ double DotLayout::paint(const Canvas &c, int index) const {
                 y);
         y += lineH(base);
         const QString unit = inBrackets(item.unit);
-        const QString sub = joinParts({QStringList{item.mfg, unit}.join(QLatin1Char(' ')).trimmed().toUpper(),
-                                       labelled(t("HSN:"), item.hsnCode)});
+        // The HSN first: a long manufacturer's name may be cut, the tax code never.
+        const QString sub =
+            joinParts({labelled(t("HSN:"), item.hsnCode),
+                       QStringList{item.mfg, unit}.join(QLatin1Char(' ')).trimmed().toUpper()});
         c.text(descX, y, descW, sub, font(m_style.base - 2), Qt::AlignLeft, Qt::black,
                m_style.factor * m_style.base / (m_style.base - 2));
         y += lineH(base);

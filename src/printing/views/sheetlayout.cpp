@@ -291,10 +291,24 @@ double SheetLayout::party(const Canvas &c, double y, int index) const {
         bill.customerName.isEmpty() ? (m_a5 ? t("Cash") : t("Cash Customer")) : bill.customerName;
     blocks[0].caption = t("BILL TO:");
     blocks[0].lines.append({customer, true});
-    for (const QString &detail : buyerDetails())
-        blocks[0].lines.append({detail, false});
-    if (!bill.customerPhone.isEmpty())
-        blocks[0].lines.append({t("Mob:") + QLatin1Char(' ') + bill.customerPhone, false});
+    if (m_a5) {
+        // The half sheet keeps the buyer to three lines, to leave room for the items: the name,
+        // the address with the phone, the GSTIN with the place of supply.
+        const QString mob = labelled(t("Mob:"), bill.customerPhone);
+        blocks[0].lines.append({joinParts({bill.customerAddress.trimmed(), mob}), false});
+        blocks[0].lines.append({joinParts({labelled(t("GSTIN:"), bill.customerGSTIN.trimmed()),
+                                           labelled(t("Place of Supply:"), bill.placeOfSupply)}),
+                                false});
+        while (blocks[0].lines.size() > 1 && blocks[0].lines.last().first.isEmpty())
+            blocks[0].lines.removeLast();
+        if (blocks[0].lines.size() > 1 && blocks[0].lines.at(1).first.isEmpty())
+            blocks[0].lines.removeAt(1);
+    } else {
+        for (const QString &detail : buyerDetails())
+            blocks[0].lines.append({detail, false});
+        if (!bill.customerPhone.isEmpty())
+            blocks[0].lines.append({t("Mob:") + QLatin1Char(' ') + bill.customerPhone, false});
+    }
 
     blocks[1].caption = t("PRESCRIBED BY:");
     if (bill.doctorName.isEmpty()) {
@@ -347,7 +361,8 @@ double SheetLayout::party(const Canvas &c, double y, int index) const {
         const QColor captionColor = m_style.boxes ? themeColor() : kMuted;
         ly += c.text(x + pad, ly, w - 2 * pad, blocks[i].caption, caption, Qt::AlignLeft, captionColor, 1.3);
         for (const auto &[text, bold] : blocks[i].lines)
-            ly += c.text(x + pad, ly, w - 2 * pad, text, bold ? bodyBold : body, Qt::AlignLeft, kInk, 1.25);
+            ly += c.fittedText(x + pad, ly, w - 2 * pad, text, bold ? bodyBold : body, Qt::AlignLeft, kInk,
+                               1.25);
     }
     if (!m_style.boxes)
         c.hline(left(), right(), y + h, rulePen(kGrid, 0.75));
@@ -560,8 +575,9 @@ double SheetLayout::totals(const Canvas &c, double y) const {
         c.text(right() - valueW, top, valueW, value, font, Qt::AlignRight, kInk, factor);
         return Canvas::lineHeight(font, factor);
     };
+    // A5 sets its totals a size smaller: the half sheet holds fourteen items and every total line.
     const auto row = [&](const QString &label, const QString &value) {
-        ry += pair(ry, label, value, body, f);
+        ry += m_a5 ? pair(ry, label, value, small(), 1.25) : pair(ry, label, value, body, f);
     };
     // Every format prints the same arithmetic: gross, discounts, the amount after them, its
     // taxable value and tax, round-off, loyalty, grand total.
