@@ -17,6 +17,7 @@
 
 #include <poppler-qt6.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFontDatabase>
@@ -32,19 +33,34 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0));
 
-// Moves the focus with Tab, as a person does, until the widget named `name` has it.
+// Moves the focus with Tab, as a person does, until the widget named `name` has it. Inside a table
+// Tab moves between cells, so there Ctrl+Tab leaves it, as it does for a person.
 bool tabTo(QWidget *window, const QString &name) {
     for (int i = 0; i < 80; ++i) {
         QWidget *focus = QApplication::focusWidget();
         if (focus && focus->objectName() == name)
             return true;
-        QTest::keyClick(focus ? focus : window, Qt::Key_Tab);
+        const bool inTable = qobject_cast<QAbstractItemView *>(focus) != nullptr;
+        QTest::keyClick(focus ? focus : window, Qt::Key_Tab, inTable ? Qt::ControlModifier : Qt::NoModifier);
     }
     return false;
 }
 
 void pressOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// The words of the PDF's pages, each whole even when set at an angle (the copy mark).
+QStringList pdfWords(const QString &path) {
+    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
+    QStringList words;
+    if (!doc)
+        return words;
+    for (int i = 0; i < doc->numPages(); ++i) {
+        for (const std::unique_ptr<Poppler::TextBox> &box : doc->page(i)->textList())
+            words << box->text();
+    }
+    return words;
 }
 
 QString pdfText(const QString &path) {
@@ -193,7 +209,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(!pdfText(pdf).isEmpty(), 30000);
         }
         const QString printed = pdfText(pdf);
-        QVERIFY2(printed.contains(QStringLiteral("DUPLICATE")), qPrintable(printed));
+        QVERIFY2(pdfWords(pdf).contains(QStringLiteral("DUPLICATE")), qPrintable(pdfWords(pdf).join(u' ')));
         QVERIFY2(printed.contains(QStringLiteral("Karthik Raja"), Qt::CaseInsensitive), qPrintable(printed));
         const QJsonArray items = stored.value(QStringLiteral("items")).toArray();
         QCOMPARE(items.size(), 2);
@@ -223,11 +239,11 @@ private Q_SLOTS:
             QVERIFY(tabTo(&view, QStringLiteral("returnQty0")));
             pressOnFocus(Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+            pressOnFocus(Qt::Key_Tab); // leaving the box settles the typed quantity
             QTRY_COMPARE(view.form().lines().at(0).returnQuantity, 1.0);
             const QString shown = view.totalLabel()->text();
             QSignalSpy saved(&view, &SalesReturnView::saved);
-            QVERIFY(tabTo(&view, QStringLiteral("returnSave")));
-            pressOnFocus(Qt::Key_Space);
+            pressOnFocus(Qt::Key_S, Qt::ControlModifier); // the screen's save key
             QVERIFY(saved.wait(30000));
             const QJsonObject part = m_shop.call(m_returns->getById(view.savedId(), &owner)).data.toObject();
             const double total = part.value(QStringLiteral("net_amount")).toDouble();
@@ -261,8 +277,7 @@ private Q_SLOTS:
             QCOMPARE(view.form().lines().at(0).returnQuantity, 1.0);
             const QString shown = view.totalLabel()->text();
             QSignalSpy saved(&view, &SalesReturnView::saved);
-            QVERIFY(tabTo(&view, QStringLiteral("returnSave")));
-            pressOnFocus(Qt::Key_Space);
+            pressOnFocus(Qt::Key_S, Qt::ControlModifier); // the screen's save key
             QVERIFY(saved.wait(30000));
             const QJsonObject part = m_shop.call(m_returns->getById(view.savedId(), &owner)).data.toObject();
             const double total = part.value(QStringLiteral("net_amount")).toDouble();

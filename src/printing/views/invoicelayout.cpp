@@ -31,6 +31,12 @@ void InvoiceLayout::drawPage(QPainter *painter, int index) const {
         // A copy is marked across every page, so it is never taken for the original.
         const QSizeF size = pageSize();
         const QString mark = core::t(m_data.billInfo.copyMark);
+        // Also in plain words at the head of the page, in the margin above the content.
+        const QFont small = invoiceFont(FaceKind::Sans, units::mm(2), true);
+        painter->setFont(small);
+        painter->setPen(Qt::black);
+        painter->drawText(QRectF(0, units::mm(0.4), size.width() - units::mm(5), units::mm(2.6)),
+                          Qt::AlignRight | Qt::AlignVCenter, mark);
         QFont f = invoiceFont(FaceKind::Sans, std::min(size.width(), size.height()) / 9, true);
         painter->translate(size.width() / 2, std::min(size.height() / 2, size.width() * 0.9));
         painter->rotate(-30);
