@@ -71,7 +71,7 @@ bool Backend::open(const QString &dataFile, bool fresh, int products, QString *e
         m_seedMs = timer.elapsed();
         qCInfo(lcDemo) << "seeded the demo pharmacy with" << products << "products in" << m_seedMs << "ms";
     }
-    return true;
+    return keepDemoDatesCurrent(m_db, now().date(), error);
 }
 
 // multipart/form-data as sent by the category form: text parts become string fields; file parts are

@@ -323,6 +323,23 @@ Reply bulkSync(Backend &backend, RequestContext &ctx) {
                     {QStringLiteral("business_details"), details.isEmpty() ? QJsonValue() : details}});
 }
 
+// Clinic prescriptions written for this company and not yet dispensed at the counter. The clinic
+// desk keeps them; a pharmacy without that desk has none, and the count is 0, not a missing route.
+Reply pendingPrescriptionCount(Backend &backend, RequestContext &ctx) {
+    Database &db = backend.db();
+    qint64 count = 0;
+    if (db.handle().tables().contains(QStringLiteral("clinic_prescriptions"))) {
+        const QVariant n =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM clinic_prescriptions WHERE tenant_id = ? "
+                                     "AND company_id = ? AND status = 'pending'"),
+                      {ctx.tenantId, ctx.companyId});
+        if (!db.ok())
+            return Reply::serverError();
+        count = n.toLongLong();
+    }
+    return Reply::ok(QJsonObject{{QStringLiteral("count"), count}});
+}
+
 } // namespace
 
 void registerPosRoutes(Backend &backend) {
@@ -343,6 +360,8 @@ void registerPosRoutes(Backend &backend) {
         [b](RequestContext &ctx) { return validateShift(*b, ctx); }, kUsePos);
     r.add(Method::Get, QStringLiteral("/pos/bulk-sync"),
           [b](RequestContext &ctx) { return bulkSync(*b, ctx); });
+    r.add(Method::Get, QStringLiteral("/clinic/pharmacy/prescriptions/pending-count"),
+          [b](RequestContext &ctx) { return pendingPrescriptionCount(*b, ctx); });
 }
 
 } // namespace velmo::demo

@@ -686,6 +686,28 @@ public:
         return Reply::ok(*record);
     }
 
+    // A counter bill carries its own key (temp_invoice_no): sent again after its answer was lost, it
+    // answers the sale made the first time instead of making a second one.
+    Reply createOnce(RequestContext &ctx) {
+        const QString key = ctx.body.value(QStringLiteral("temp_invoice_no")).toString().trimmed();
+        if (!key.isEmpty()) {
+            auto known = db().exec(
+                QStringLiteral("SELECT id FROM pos_sales WHERE tenant_id = ? AND temp_invoice_no = ?"),
+                {ctx.tenantId, key});
+            if (!known)
+                return Reply::serverError();
+            if (known->next()) {
+                const qint64 id = known->value(0).toLongLong();
+                known.reset();
+                const auto record = load(ctx, id);
+                if (!record || record->isEmpty())
+                    return Reply::serverError();
+                return Reply::ok(*record, QStringLiteral("This bill was already saved."));
+            }
+        }
+        return create(ctx, key);
+    }
+
     // A bill made offline. The temporary number is its idempotency key: a second post of the same bill
     // (the answer to the first was lost, the queue was retried) answers the first sale.
     Reply offlineSync(RequestContext &ctx) {
@@ -762,7 +784,7 @@ void registerSalesRoutes(Backend &backend) {
     const QString usePos = QStringLiteral("use_pos");
     r.add(
         Method::Post, QStringLiteral("/pos/sales"),
-        [sales](RequestContext &ctx) { return sales->create(ctx); }, usePos);
+        [sales](RequestContext &ctx) { return sales->createOnce(ctx); }, usePos);
     r.add(Method::Get, QStringLiteral("/pos/sales/pending-old"),
           [sales](RequestContext &ctx) { return sales->pendingOld(ctx); });
     r.add(Method::Get, QStringLiteral("/pos/sales/{id}"),

@@ -1352,4 +1352,74 @@ bool seedDemoData(Database &db, const SeedOptions &options, QString *error) {
     return true;
 }
 
+bool keepDemoDatesCurrent(Database &db, const QDate &today, QString *error) {
+    const auto fail = [&db, error] {
+        *error = db.lastError();
+        return false;
+    };
+    if (!db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS demo_data_dates (id INTEGER PRIMARY KEY, "
+                                "seeded_at TEXT NOT NULL, dated_on TEXT NOT NULL)")))
+        return fail();
+    QString seededAt;
+    QDate datedOn;
+    {
+        auto row = db.exec(QStringLiteral("SELECT seeded_at, dated_on FROM demo_data_dates WHERE id = 1"));
+        if (!row)
+            return fail();
+        if (row->next()) {
+            seededAt = row->value(0).toString();
+            datedOn = QDate::fromString(row->value(1).toString(), Qt::ISODate);
+        }
+    }
+    if (seededAt.isEmpty()) {
+        // Data made before its day was written down: the seeded rows are the first ones, stamped
+        // with the moment of seeding.
+        seededAt = db.scalar(QStringLiteral("SELECT MIN(created_at) FROM stock_batches")).toString();
+        if (seededAt.isEmpty())
+            return true; // nothing seeded
+        datedOn = QDate::fromString(seededAt.left(10), Qt::ISODate);
+        if (!datedOn.isValid())
+            return true;
+        if (!db.exec(QStringLiteral("INSERT INTO demo_data_dates (id, seeded_at, dated_on) VALUES (1, ?, ?)"),
+                     {seededAt, datedOn.toString(Qt::ISODate)}))
+            return fail();
+    }
+    const int months = (today.year() * 12 + today.month()) - (datedOn.year() * 12 + datedOn.month());
+    if (months <= 0)
+        return true;
+
+    Transaction tx(db);
+    if (!tx.isActive())
+        return fail();
+    QList<std::tuple<qint64, QString, QString>> moved;
+    {
+        auto rows =
+            db.exec(QStringLiteral("SELECT id, expiry_date, manufacture_date FROM stock_batches WHERE "
+                                   "created_at = ?"),
+                    {seededAt});
+        if (!rows)
+            return fail();
+        while (rows->next()) {
+            const QDate expiry = QDate::fromString(rows->value(1).toString().left(10), Qt::ISODate);
+            const QDate made = QDate::fromString(rows->value(2).toString().left(10), Qt::ISODate);
+            moved.append(
+                {rows->value(0).toLongLong(),
+                 expiry.isValid() ? lastDayOfMonth(expiry.addMonths(months)) : rows->value(1).toString(),
+                 made.isValid() ? made.addMonths(months).toString(Qt::ISODate) : rows->value(2).toString()});
+        }
+    }
+    for (const auto &[id, expiry, made] : std::as_const(moved)) {
+        if (!db.exec(
+                QStringLiteral("UPDATE stock_batches SET expiry_date = ?, manufacture_date = ? WHERE id = ?"),
+                {expiry, made, id}))
+            return fail();
+    }
+    if (!db.exec(QStringLiteral("UPDATE demo_data_dates SET dated_on = ? WHERE id = 1"),
+                 {today.toString(Qt::ISODate)}))
+        return fail();
+    if (!tx.commit())
+        return fail();
+    return true;
+}
+
 } // namespace velmo::demo

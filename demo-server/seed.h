@@ -27,6 +27,11 @@ struct SeedOptions {
 // seed, no clock-dependent choice beyond dates relative to `now`).
 bool seedDemoData(Database &db, const SeedOptions &options, QString *error);
 
+// The demo pharmacy is kept between runs. So that it stays believable on any later day, the seeded
+// batches' expiry and manufacture dates move on by the whole months passed since the data was made
+// (or last moved); stock entered by a user keeps the dates it was given. Runs on every start.
+bool keepDemoDatesCurrent(Database &db, const QDate &today, QString *error);
+
 // Check characters, exposed for the tests.
 QChar gstinCheckCharacter(const QString &first14);
 int ean13CheckDigit(const QString &first12);

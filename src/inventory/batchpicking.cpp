@@ -69,6 +69,10 @@ bool isNearExpiryForTransfer(std::optional<qint64> days) {
     return days && *days < NearExpiryForTransferDays;
 }
 
+bool isExpired(std::optional<qint64> days) {
+    return days && *days <= 0;
+}
+
 QList<OfferedBatch> orderByExpiry(const QList<StockBatch> &batches, qint64 nowMs) {
     QList<OfferedBatch> offered;
     offered.reserve(batches.size());
@@ -77,6 +81,7 @@ QList<OfferedBatch> orderByExpiry(const QList<StockBatch> &batches, qint64 nowMs
         o.batch = b;
         o.days_to_expire = daysToExpire(b.expiry_date, nowMs);
         o.priority = priorityFor(o.days_to_expire);
+        o.expired = isExpired(o.days_to_expire);
         if (const auto date = parseExpiry(b.expiry_date))
             o.expiryText = core::t("Exp") + QStringLiteral(": ") + date->toString(Qt::ISODate);
         offered.append(o);
@@ -103,7 +108,13 @@ QList<OfferedBatch> offerForSale(const QList<StockBatch> &batches, qint64 nowMs)
         if (b.isSellable())
             sellable.append(b);
     }
-    return orderByExpiry(sellable, nowMs);
+    QList<OfferedBatch> offered = orderByExpiry(sellable, nowMs);
+    std::stable_partition(offered.begin(), offered.end(), [](const OfferedBatch &o) { return !o.expired; });
+    for (OfferedBatch &o : offered)
+        o.is_fifo_priority = false;
+    if (!offered.isEmpty() && !offered.first().expired && offered.first().days_to_expire)
+        offered.first().is_fifo_priority = true;
+    return offered;
 }
 
 } // namespace batchpicking

@@ -22,6 +22,7 @@ struct OfferedBatch {
     std::optional<qint64> days_to_expire; // none when the batch has no readable expiry
     ExpiryPriority priority = ExpiryPriority::Low;
     bool is_fifo_priority = false; // the batch to sell first
+    bool expired = false;          // past its expiry: shown, never sold
     QString expiryText;            // "Exp: YYYY-MM-DD", empty without an expiry
 };
 
@@ -44,11 +45,16 @@ ExpiryPriority priorityFor(std::optional<qint64> days);
 // A batch is near expiry for a transfer when fewer than 90 days are left.
 bool isNearExpiryForTransfer(std::optional<qint64> days);
 
+// No whole day left: the batch may no longer be sold. A batch without a readable expiry is not
+// expired.
+bool isExpired(std::optional<qint64> days);
+
 // Earliest expiry first (batches without an expiry last, the received order kept among equals);
 // the first batch is the FIFO priority unless it has already expired.
 QList<OfferedBatch> orderByExpiry(const QList<StockBatch> &batches, qint64 nowMs);
 
-// The same, for a sale: batches with nothing on hand are left out first.
+// The same, for a sale: batches with nothing on hand are left out, and expired batches (which the
+// law forbids selling) follow every batch still in date, so the first offer is always sellable.
 QList<OfferedBatch> offerForSale(const QList<StockBatch> &batches, qint64 nowMs);
 
 } // namespace batchpicking

@@ -21,7 +21,9 @@ public:
     // barcode contains `text`, ignoring case, sorted by product name.
     virtual void searchBatches(const QString &text, QObject *context,
                                std::function<void(const Batches &)> done) = 0;
-    // The first batch whose barcode (else batch_barcode, else batch_no) equals `code` exactly.
+    // Of the batches with stock whose barcode (else batch_barcode, else batch_no) equals `code`
+    // exactly, the one to sell: in date, earliest expiry first (an expired one only when no other
+    // is left, so the counter can say why it refuses it).
     virtual void findByBarcode(const QString &code, QObject *context,
                                std::function<void(const std::optional<QJsonObject> &)> done) = 0;
 };

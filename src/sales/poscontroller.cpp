@@ -14,6 +14,7 @@
 #include "sales/billingcalculatorservice.h"
 #include "sales/countersearchsource.h"
 #include "sales/intervalreminder.h"
+#include "sales/lineadmission.h"
 #include "sales/numbertext.h"
 #include "sales/posservice.h"
 #include "sales/searchzonemodel.h"
@@ -50,6 +51,17 @@ bool neverReachedServer(const core::ApiResult &result) {
     const QString error = result.transportError.toLower();
     return error.contains(QLatin1String("connection refused")) ||
            error.contains(QLatin1String("not found")) || error.contains(QLatin1String("unreachable"));
+}
+
+// Only a readable answer of the server that refuses the context may make the counter forget it:
+// a transport failure, a server error, a missing route or a page that is not the envelope says
+// nothing about the context.
+bool saysContextInvalid(const core::ApiResult &result) {
+    if (result.status < 200 || result.status >= 500 || result.status == 404 || result.status == 405 ||
+        result.status == 408 || result.status == 429)
+        return false;
+    const QJsonObject body = result.body.toObject();
+    return body.value(QLatin1String("success")).isBool() && !body.value(QLatin1String("success")).toBool();
 }
 
 bool isCompleted(const QString &status) {
@@ -313,8 +325,15 @@ void PosController::validateContext() {
     core::ApiRequest *request =
         m_pos->validateShiftSession(company, counter, m_auth->getShiftSessionId(), this);
     connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        if (!result.success()) {
-            // The stored context no longer stands together: forget it so the next opening asks again.
+        if (m_offline)
+            m_offline->network()->observe(result);
+        if (result.success()) {
+            checkBusinessAndCounter();
+            return;
+        }
+        if (saysContextInvalid(result)) {
+            // The server says the stored context no longer stands together: forget it so the next
+            // opening asks again.
             for (const char *key : {"company_id", "terminal_id", "shift_session_id", "shift_session"})
                 m_auth->storage()->removeItem(QString::fromLatin1(key));
             m_auth->storage()->sync();
@@ -322,7 +341,30 @@ void PosController::validateContext() {
                         txt("Your company, counter, or shift session is invalid. Please restart."));
             return;
         }
-        checkBusinessAndCounter();
+        // No answer, or none that could be read: nothing is known against the stored context, so
+        // it is kept. With the counter's own copy the counter opens offline; without it the
+        // cashier may try again.
+        qCInfo(lcPos) << "context check got no readable answer, status" << result.status;
+        if (m_offline) {
+            notice(PosMessage::Level::Warning, txt("Server Unreachable"),
+                   txt("The server could not be reached or read. The counter works offline; bills are "
+                       "sent when the connection returns."),
+                   5);
+            checkBusinessAndCounter();
+            return;
+        }
+        ask(QStringLiteral("context-unreachable"), PosMessage::Level::Error, txt("Server Unreachable"),
+            txt("The server could not be reached or read. Your company, counter and shift are kept."),
+            {{txt("Retry"), QStringLiteral("retry"), true, QStringLiteral("Enter")},
+             {txt("Close"), QStringLiteral("close"), false, QStringLiteral("Esc")}},
+            [this](const QString &action) {
+                if (action == QLatin1String("retry")) {
+                    validateContext();
+                    return;
+                }
+                m_opening = Opening::Failed;
+                Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+            });
     });
 }
 
@@ -565,6 +607,8 @@ void PosController::setBillDiscount(double entry) {
                 refreshLoyaltyAfterTotals();
                 Q_EMIT totalsChanged();
             });
+    } else if (outcome.state == counter::BillDiscountState::Refused) {
+        m_totals = m_baseTotals; // the bill stays as it was, without the refused discount
     } else {
         m_totals = outcome.totals;
     }
@@ -692,6 +736,19 @@ bool PosController::hasMissingPricing(const QJsonObject &batch) const {
     return mrp <= 0 || selling <= 0;
 }
 
+bool PosController::refuseExpired(const QJsonObject &raw) {
+    const QJsonObject batch = flattenBatch(raw);
+    const QString expiry = wire::text(batch, k("expiry_date"));
+    if (!admission::isExpired(expiry, m_clock->nowMs()))
+        return false;
+    QString name = wire::text(batch, k("display_name"));
+    if (name.isEmpty())
+        name = wire::text(batch, k("product_name"));
+    notice(PosMessage::Level::Error, txt("Expired Batch"),
+           admission::expiredRefusal(name, wire::text(batch, k("batch_no")), expiry), 5);
+    return true;
+}
+
 SaleLine PosController::lineFromBatch(const QJsonObject &raw) const {
     const QJsonObject batch = flattenBatch(raw);
     const QJsonObject product = batch.value(k("product")).toObject();
@@ -730,11 +787,13 @@ SaleLine PosController::lineFromBatch(const QJsonObject &raw) const {
     l.purchased_unit = wire::text(batch, k("purchased_unit"));
     if (l.purchased_unit.isEmpty())
         l.purchased_unit = l.pack_type.isEmpty() ? l.base_unit : l.pack_type;
-    l.allowed_units = wire::textList(batch, k("allowed_units"));
-    if (l.allowed_units.isEmpty())
-        l.allowed_units = wire::textList(product, k("allowed_units"));
-    if (l.allowed_units.isEmpty())
-        l.allowed_units = l.allowedUnitsOrDefault();
+    QStringList listed = wire::textList(batch, k("allowed_units"));
+    if (listed.isEmpty())
+        listed = wire::textList(product, k("allowed_units"));
+    const admission::SaleUnits units =
+        admission::saleUnits(l.pack_type, l.base_unit, listed, admission::allowBaseUnitSale(batch));
+    l.allowed_units = units.allowed;
+    l.selected_unit = units.selected;
     l.mrp_per_unit = wire::number(batch, k("mrp_per_unit"));
     if (l.mrp_per_unit == 0.0)
         l.mrp_per_unit = wire::number(batch, k("mrp"));
@@ -781,6 +840,8 @@ void PosController::addBatchFromSearch(const QJsonObject &batch, double quantity
         createNewBill(true);
     if (batch.isEmpty() || wire::integer(batch, k("id")) == 0)
         return;
+    if (refuseExpired(batch))
+        return;
     if (hasMissingPricing(batch)) {
         notice(PosMessage::Level::Error, txt("Missing Pricing"),
                txt("Cannot sell item: MRP or Selling Price is missing. Please update inventory."), 5);
@@ -797,8 +858,6 @@ void PosController::addBatchFromSearch(const QJsonObject &batch, double quantity
     SaleLine line = lineFromBatch(batch);
     if (line.product_id == 0)
         return;
-    if (line.selected_unit.isEmpty() && !line.allowed_units.isEmpty())
-        line.selected_unit = line.allowed_units.first();
     line.quantity = quantity;
     line.discount_percent = discount;
     if (discount == 0 && m_mode != Mode::CompletedEdit)
@@ -814,6 +873,8 @@ void PosController::addBatchToBill(const QJsonObject &batch, double quantity) {
     if (m_awaitingNewBill)
         createNewBill(true);
     if (batch.isEmpty())
+        return;
+    if (refuseExpired(batch))
         return;
     if (hasMissingPricing(batch)) {
         notice(PosMessage::Level::Error, txt("Missing Pricing"),
@@ -851,7 +912,6 @@ void PosController::addBatchToBill(const QJsonObject &batch, double quantity) {
         return;
     }
     line.quantity = quantity;
-    line.selected_unit = line.pack_type.isEmpty() ? line.base_unit : line.pack_type;
     if (m_mode != Mode::CompletedEdit)
         counter::applyDefaultDiscount(line, m_policies);
     insertNewLine(m_model->rowCount(), line);
@@ -877,25 +937,35 @@ void PosController::scanBarcode(const QString &code) {
         else
             scanNotFound(code);
     };
+    // The server knows stock received since the counter's copy was made: a code the copy does not
+    // know is asked of it before the cashier is told it is unknown.
+    const auto askServer = [this, code, found] {
+        core::ApiRequest *request = m_pos->searchStockBatches(code, 1, 50, {}, this);
+        connect(
+            request, &core::ApiRequest::finished, this, [this, code, found](const core::ApiResult &result) {
+                QList<QJsonObject> matches;
+                if (result.success()) {
+                    for (const QJsonValue &v : result.list()) {
+                        const QJsonObject batch = flattenBatch(v.toObject());
+                        if (scanCodeOf(batch) == code && wire::number(batch, k("current_quantity"), 1) > 0)
+                            matches.append(batch);
+                    }
+                }
+                found(matches.isEmpty()
+                          ? std::nullopt
+                          : std::optional<QJsonObject>(offline::pickForSale(matches, m_clock->nowMs())));
+            });
+    };
     if (m_local) {
-        m_local->findByBarcode(code, this, found);
+        m_local->findByBarcode(code, this, [found, askServer](const std::optional<QJsonObject> &match) {
+            if (match)
+                found(match);
+            else
+                askServer();
+        });
         return;
     }
-    // Without the counter's own copy of the stock, the server is asked for the code.
-    core::ApiRequest *request = m_pos->searchStockBatches(code, 1, 50, {}, this);
-    connect(request, &core::ApiRequest::finished, this, [code, found](const core::ApiResult &result) {
-        std::optional<QJsonObject> match;
-        if (result.success()) {
-            for (const QJsonValue &v : result.list()) {
-                const QJsonObject batch = flattenBatch(v.toObject());
-                if (scanCodeOf(batch) == code) {
-                    match = batch;
-                    break;
-                }
-            }
-        }
-        found(match);
-    });
+    askServer();
 }
 
 void PosController::scanNotFound(const QString &code) {
@@ -906,6 +976,8 @@ void PosController::scanNotFound(const QString &code) {
 void PosController::addScanned(const QJsonObject &batch) {
     if (m_awaitingNewBill)
         createNewBill(true);
+    if (refuseExpired(batch))
+        return;
     if (hasMissingPricing(batch)) {
         notice(PosMessage::Level::Error, txt("Missing Pricing"),
                txt("Cannot sell item: MRP or Selling Price is missing. Please update inventory."), 5);
@@ -925,9 +997,10 @@ void PosController::addScanned(const QJsonObject &batch) {
         if (wire::text(batch, k("product_type")).isEmpty() &&
             wire::text(batch.value(k("product")).toObject(), k("product_type")).isEmpty())
             line.product_type = QStringLiteral("branded");
-        line.selected_unit = wire::text(batch, k("selected_unit"));
-        if (line.selected_unit.isEmpty())
-            line.selected_unit = line.pack_type.isEmpty() ? line.base_unit : line.pack_type;
+        // The batch's own unit when it names one the line may be sold in.
+        const QString unit = wire::text(batch, k("selected_unit"));
+        if (!unit.isEmpty() && line.allowed_units.contains(unit, Qt::CaseInsensitive))
+            line.selected_unit = unit;
         line.quantity = 1;
         line.discount_percent = 0;
         name = line.product_name;
@@ -1091,7 +1164,8 @@ void PosController::reprice(int changedRow) {
         }
         showAlerts(refusals);
         m_discountEntry = outcome.entry;
-        m_totals = outcome.totals;
+        // A refused discount leaves the bill without it, never with empty totals.
+        m_totals = outcome.state == counter::BillDiscountState::Refused ? m_baseTotals : outcome.totals;
     }
     m_model->linesRepriced();
     refreshLoyaltyAfterTotals();
@@ -1280,6 +1354,7 @@ void PosController::resetBill() {
     m_pendingSaved = false;
     m_awaitingNewBill = false;
     m_uncertainCreate = false;
+    m_billKey.clear();
     m_saleId = 0;
     m_totals = PaymentSummary();
     m_baseTotals = PaymentSummary();
@@ -1319,6 +1394,12 @@ void PosController::askUnsavedBill(std::function<void(const QString &choice)> ch
         [chosen = std::move(chosen)](const QString &action) {
             chosen(action == QLatin1String("close") ? QStringLiteral("stay") : action);
         });
+}
+
+void PosController::startNextBill() {
+    // A scan or a pick made while the outcome was showing has already started the next bill.
+    if (m_awaitingNewBill)
+        resetBill();
 }
 
 void PosController::createNewBill(bool force) {
@@ -1411,6 +1492,14 @@ void PosController::setSaving(bool saving) {
 void PosController::save(SaveKind kind, const QJsonObject &changes, std::function<void(bool)> after) {
     if (m_saving)
         return; // one save at a time: a second key press never sends the bill twice
+    // A bill already saved whose outcome is still on screen (the box, the print overlay) is done:
+    // a stray F6 must not turn a completed sale into a pending one, nor queue it a second time.
+    // A high bill discount still waiting for its answer is not on the bill yet either.
+    if (m_awaitingNewBill || m_pendingDiscount) {
+        if (after)
+            after(false);
+        return;
+    }
     if (m_model->rowCount() == 0) {
         if (after)
             after(false);
@@ -1419,7 +1508,9 @@ void PosController::save(SaveKind kind, const QJsonObject &changes, std::functio
     const QJsonObject before = m_header;
     for (auto it = changes.begin(); it != changes.end(); ++it)
         m_header.insert(it.key(), it.value());
-    if (m_saleId == 0 && isOffline() && !m_uncertainCreate)
+    // Offline, a new bill goes to the queue, also one whose first save got no answer: it keeps the
+    // key that save carried, so the server keeps one sale for it whichever copy reaches it first.
+    if (m_saleId == 0 && isOffline())
         queueOffline(kind, before, std::move(after));
     else if (m_saleId == 0 && m_uncertainCreate)
         reconcileThenSave(kind, before, std::move(after));
@@ -1470,8 +1561,15 @@ void PosController::reconcileThenSave(SaveKind kind, const QJsonObject &before,
 
 void PosController::sendSave(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after) {
     const bool creating = m_saleId == 0;
-    const QJsonObject payload = buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
-                                                 LoyaltyOnBill{m_loyaltyPoints, m_loyaltyDiscount}, creating);
+    QJsonObject payload = buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
+                                           LoyaltyOnBill{m_loyaltyPoints, m_loyaltyDiscount}, creating);
+    if (creating) {
+        // The bill's own key, the same on every attempt: a create whose answer is lost and is sent
+        // again (or queued) is known to the server as the same bill.
+        if (m_billKey.isEmpty())
+            m_billKey = offline::offlineInvoiceNumber(terminalId(), m_clock->nowMs());
+        payload.insert(k("temp_invoice_no"), m_billKey);
+    }
     setSaving(true);
     core::ApiRequest *request =
         creating ? m_pos->createPosEntry(payload, this) : m_pos->updatePosEntry(m_saleId, payload, this);
@@ -1558,11 +1656,15 @@ void PosController::queueOffline(SaveKind kind, const QJsonObject &before, std::
             refuse(QStringLiteral("offline-limit"), txt("Offline Limit Reached"), limitText);
             return;
         }
-        const QString temp = offline::offlineInvoiceNumber(terminalId(), m_clock->nowMs());
+        if (m_billKey.isEmpty())
+            m_billKey = offline::offlineInvoiceNumber(terminalId(), m_clock->nowMs());
+        const QString temp = m_billKey;
         QJsonObject payload = buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
                                                LoyaltyOnBill{m_loyaltyPoints, m_loyaltyDiscount}, true);
         payload.insert(k("invoice_no"), temp);
         payload.insert(k("temp_invoice_no"), temp);
+        if (m_uncertainCreate)
+            payload.insert(k("after_lost_answer"), true);
         m_offline->queue()->queueSale(
             payload, this,
             [this, kind, after, refuse, limitText, payload, temp](const offline::QueueOutcome &outcome) {
@@ -1639,7 +1741,7 @@ void PosController::showOutcome(const QJsonObject &sale, SaveKind kind) {
     const QString status = sale.value(k("invoice_status")).toString().toLower();
     const QString payment = sale.value(k("payment_status")).toString().toLower();
     const QString invoice = sale.value(k("invoice_no")).toString();
-    const auto newBillAfter = [this](const QString &) { createNewBill(true); };
+    const auto newBillAfter = [this](const QString &) { startNextBill(); };
 
     if (status == QLatin1String("completed") && payment == QLatin1String("completed")) {
         m_awaitingNewBill = true;
@@ -1677,7 +1779,7 @@ void PosController::showOutcome(const QJsonObject &sale, SaveKind kind) {
                 if (action == QLatin1String("print"))
                     Q_EMIT printRequested(print); // the print side starts the next bill when done
                 else
-                    createNewBill(true);
+                    startNextBill();
             });
         return;
     }
@@ -1726,7 +1828,19 @@ void PosController::loadBill(const QJsonObject &row) {
         return;
     if (hasActiveBill() && id != m_saleId) {
         askUnsavedBill([this, row](const QString &choice) {
-            if (choice == QLatin1String("cancel")) {
+            if (choice == QLatin1String("pending")) {
+                // The open bill is kept as pending, then the chosen one is opened.
+                save(SaveKind::Pending,
+                     QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("pending")},
+                                 {QStringLiteral("payment_status"), QStringLiteral("pending")}},
+                     [this, row](bool saved) {
+                         if (saved) {
+                             m_answers.remove(QStringLiteral("pending-saved"));
+                             m_awaitingNewBill = false;
+                             loadBill(row);
+                         }
+                     });
+            } else if (choice == QLatin1String("cancel")) {
                 save(SaveKind::Cancel,
                      QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}},
                      [this, row](bool saved) {
@@ -1759,7 +1873,7 @@ void PosController::loadBill(const QJsonObject &row) {
     setDisplayedStatus(row);
     const QJsonArray items = row.value(k("items")).toArray();
     if (!items.isEmpty()) {
-        m_model->replaceLines(linesFromSavedItems(items));
+        m_model->replaceLines(admitSavedLines(linesFromSavedItems(items)));
         reprice();
     }
     Q_EMIT headerChanged();
@@ -1786,7 +1900,7 @@ void PosController::loadBill(const QJsonObject &row) {
                                  {QStringLiteral("name"), full.value(k("doctor_name"))},
                                  {QStringLiteral("specialization"), full.value(k("doctor_specialization"))}};
         m_doctor = doctor;
-        m_model->replaceLines(linesFromSavedItems(full.value(k("items")).toArray()));
+        m_model->replaceLines(admitSavedLines(linesFromSavedItems(full.value(k("items")).toArray())));
         const QString customerGstin = !m_customer.value(k("tax_id")).toString().isEmpty()
                                           ? m_customer.value(k("tax_id")).toString()
                                           : full.value(k("customer_gst")).toString();
@@ -1797,6 +1911,23 @@ void PosController::loadBill(const QJsonObject &row) {
         Q_EMIT doctorChanged();
         Q_EMIT headerChanged();
     });
+}
+
+QList<SaleLine> PosController::admitSavedLines(QList<SaleLine> lines) {
+    // A completed bill is corrected as it was sold; a pending one is still to be sold, and a batch
+    // that expired since it was saved may not go with it.
+    if (m_mode == Mode::CompletedEdit)
+        return lines;
+    QList<SaleLine> kept;
+    for (const SaleLine &line : lines) {
+        if (admission::isExpired(line.expiry_date, m_clock->nowMs())) {
+            notice(PosMessage::Level::Error, txt("Expired Batch"),
+                   admission::expiredRefusal(line.product_name, line.batch_no, line.expiry_date), 5);
+            continue;
+        }
+        kept.append(line);
+    }
+    return kept;
 }
 
 void PosController::resolvePendingBill(const QJsonObject &sale) {
@@ -1811,10 +1942,10 @@ void PosController::resolvePendingBill(const QJsonObject &sale) {
             {{QStringLiteral("invoice_no"), sale.value(k("invoice_no")).toString()},
              {QStringLiteral("customer"), customer}}),
         {{txt("Complete (No Stock Change)"), QStringLiteral("complete"), true, QStringLiteral("1")},
-         {txt("Cancel & Restock"), QStringLiteral("cancel"), false, QStringLiteral("2")},
+         {txt("Cancel & Restock"), QStringLiteral("restock"), false, QStringLiteral("2")},
          {txt("Close"), QStringLiteral("close"), false, QStringLiteral("Esc")}},
         [this, id](const QString &action) {
-            if (action == QLatin1String("complete") || action == QLatin1String("cancel"))
+            if (action == QLatin1String("complete") || action == QLatin1String("restock"))
                 Q_EMIT leaveRequested(QStringLiteral("/dashboard/sales/all?sale_id=") + QString::number(id));
         });
 }

@@ -176,6 +176,8 @@ public:
 
     // ---- Bill lifecycle ------------------------------------------------------------------------
     void createNewBill(bool force = false);
+    // After a saved bill's outcome (its box, its printing): a fresh bill, unless one was begun.
+    void startNextBill();
     void saveAsPending();
     // The leave guard: asks "Unsaved Bill Detected" when a bill is active.
     void confirmLeave(std::function<void(bool leave)> decided);
@@ -258,6 +260,10 @@ private:
 
     // lines
     SaleLine lineFromBatch(const QJsonObject &batch) const;
+    // An expired batch is never sold: says so, naming its expiry, and answers true.
+    bool refuseExpired(const QJsonObject &batch);
+    // The lines of a saved bill that may be sold now (a pending bill drops expired batches).
+    QList<SaleLine> admitSavedLines(QList<SaleLine> lines);
     bool hasMissingPricing(const QJsonObject &batch) const;
     void insertNewLine(int row, SaleLine line);
     void addScanned(const QJsonObject &batch);
@@ -346,6 +352,8 @@ private:
     std::function<void(const core::ApiResult &)> m_saveHandler;
     // A new bill whose create request got no answer: it may exist on the server under its token.
     bool m_uncertainCreate = false;
+    // The key every create of this bill carries (temp_invoice_no), and its number if it is queued.
+    QString m_billKey;
     // The bill was saved and its outcome is on screen: the next line starts a new bill.
     bool m_awaitingNewBill = false;
     bool m_leaving = false;

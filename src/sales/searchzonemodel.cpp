@@ -132,6 +132,8 @@ QVariant SearchZoneModel::data(const QModelIndex &index, int role) const {
         return at.entry && at.entry->days ? QVariant(*at.entry->days) : QVariant();
     case FifoRole:
         return at.entry ? at.entry->fifo : false;
+    case ExpiredRole:
+        return at.entry ? at.entry->expired : false;
     default:
         return {};
     }
@@ -173,6 +175,7 @@ QList<SearchZoneModel::Entry> SearchZoneModel::ordered(const QList<QJsonObject> 
         e.batch = o.batch.id != 0 ? byId.value(o.batch.id) : o.batch.toJson();
         e.days = o.days_to_expire;
         e.fifo = o.is_fifo_priority;
+        e.expired = o.expired;
         out.append(e);
     }
     return out;
@@ -181,6 +184,7 @@ QList<SearchZoneModel::Entry> SearchZoneModel::ordered(const QList<QJsonObject> 
 void SearchZoneModel::setText(const QString &text) {
     m_text = text;
     ++m_generation;
+    m_pickWhenReady = false;
     m_serverTimer.stop();
     if (m_request) {
         m_request->abort();
@@ -305,6 +309,11 @@ void SearchZoneModel::setProducts(const QList<QJsonObject> &batches, quint64 gen
         m_highlight = -1;
     Q_EMIT highlightChanged(m_highlight);
     Q_EMIT resultsChanged();
+    if (m_pickWhenReady && generation == m_generation && !isSearching()) {
+        m_pickWhenReady = false;
+        if (!m_products.isEmpty())
+            Q_EMIT pickReady(m_products.first().batch);
+    }
 }
 
 void SearchZoneModel::setSubstitutes(const QList<QJsonObject> &batches) {
@@ -377,6 +386,15 @@ SearchZoneModel::EnterAction SearchZoneModel::enter() {
     EnterAction action;
     if (!m_open) {
         action.kind = EnterAction::SubmitEntry;
+        return action;
+    }
+    if (m_rawGeneration != m_generation) {
+        // The rows on show were found for an older text: never pick from them. The first match of
+        // the text typed is picked once its answer is in.
+        if (isSearching()) {
+            m_pickWhenReady = true;
+            flushServerSearch();
+        }
         return action;
     }
     int row = m_highlight;

@@ -36,6 +36,7 @@ public:
         FifoRole,
         CountRole, // headers: how many rows follow
         HighlightRole,
+        ExpiredRole, // bool: past its expiry, listed last and refused when picked
     };
 
     // What Enter does.
@@ -80,12 +81,16 @@ Q_SIGNALS:
     void openChanged(bool open);
     void highlightChanged(int row);
     void resultsChanged();
+    // Enter came while the rows shown were still an older text's: the first match of the text
+    // typed, once its answer is in.
+    void pickReady(const QJsonObject &batch);
 
 private:
     struct Entry {
         QJsonObject batch;
         std::optional<qint64> days;
         bool fifo = false;
+        bool expired = false;
     };
 
     struct Located {
@@ -119,6 +124,7 @@ private:
     bool m_open = false;
     int m_highlight = -1;
     bool m_localRunning = false;
+    bool m_pickWhenReady = false;
     QPointer<core::ApiRequest> m_request;
     QTimer m_serverTimer;
 };

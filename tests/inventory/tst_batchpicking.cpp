@@ -47,7 +47,7 @@ private Q_SLOTS:
     void bands_data();
     void bands();
     void earliestFirstAndFifo();
-    void expiredFirstIsNotFifo();
+    void expiredGoLastAndAreMarked();
     void noExpiryGoesLast();
     void emptyBatchesAreNotOffered();
     void nearExpiryForTransfer();
@@ -116,12 +116,25 @@ void TestBatchPicking::earliestFirstAndFifo() {
     QCOMPARE(toText(offered[1].priority), QStringLiteral("LOW"));
 }
 
-void TestBatchPicking::expiredFirstIsNotFifo() {
+// Expired medicine must not be sold: it follows every batch in date (earliest first among
+// themselves), is marked, and is never the FIFO pick; the earliest batch in date is.
+void TestBatchPicking::expiredGoLastAndAreMarked() {
     const QList<OfferedBatch> offered =
-        offerForSale({batch(1, inDays(40)), batch(2, inDays(-3)), batch(3, inDays(200))}, testClock.nowMs());
-    QCOMPARE(ids(offered), (QList<qint64>{2, 1, 3}));
-    for (const OfferedBatch &o : offered)
-        QVERIFY(!o.is_fifo_priority);
+        offerForSale({batch(1, inDays(40)), batch(2, inDays(-3)), batch(3, inDays(200)),
+                      batch(4, inDays(-180)), batch(5, inDays(0))},
+                     testClock.nowMs());
+    QCOMPARE(ids(offered), (QList<qint64>{1, 3, 4, 2, 5}));
+    QVERIFY(offered[0].is_fifo_priority);
+    QVERIFY(!offered[0].expired && !offered[1].expired);
+    for (int i = 1; i < offered.size(); ++i)
+        QVERIFY(!offered[i].is_fifo_priority);
+    for (int i = 2; i < offered.size(); ++i)
+        QVERIFY2(offered[i].expired, qPrintable(offered[i].batch.expiry_date));
+    // Only expired stock: offered in expiry order, none of it the FIFO pick.
+    const QList<OfferedBatch> stale =
+        offerForSale({batch(6, inDays(-1)), batch(7, inDays(-30))}, testClock.nowMs());
+    QCOMPARE(ids(stale), (QList<qint64>{7, 6}));
+    QVERIFY(!stale[0].is_fifo_priority && !stale[1].is_fifo_priority);
 }
 
 void TestBatchPicking::noExpiryGoesLast() {

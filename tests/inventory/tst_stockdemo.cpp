@@ -119,12 +119,16 @@ private Q_SLOTS:
 
         const QList<OfferedBatch> offered = batchpicking::offerForSale(rows, kNow.toMSecsSinceEpoch());
         QCOMPARE(offered.size(), rows.size());
+        // Batches in date first, earliest expiry first; then the expired ones, in the same order.
         for (int i = 1; i < offered.size(); ++i) {
+            QVERIFY(!offered[i - 1].expired || offered[i].expired);
+            if (offered[i - 1].expired != offered[i].expired)
+                continue;
             const auto a = batchpicking::parseExpiry(offered[i - 1].batch.expiry_date);
             const auto b = batchpicking::parseExpiry(offered[i].batch.expiry_date);
             QVERIFY(!b || (a && *a <= *b));
         }
-        QCOMPARE(offered.first().is_fifo_priority, offered.first().days_to_expire.value_or(0) > 0);
+        QCOMPARE(offered.first().is_fifo_priority, !offered.first().expired);
     }
 };
 

@@ -161,9 +161,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(found.has_value(), 10000);
         QList<QJsonObject> picks;
         for (const QJsonObject &b : *found) {
+            // Expired medicine is never sold: a batch a month or more in date; a line starts as one
+            // whole pack, so two packs on hand.
             if (picks.size() < 3 && b.value(QStringLiteral("current_quantity")).toDouble() >= 5 &&
+                b.value(QStringLiteral("current_quantity")).toDouble() >=
+                    2 * b.value(QStringLiteral("pack_size")).toDouble() &&
                 b.value(QStringLiteral("mrp_per_unit")).toDouble() > 0 &&
-                b.value(QStringLiteral("drug_schedule")).toString() == QLatin1String("NONE"))
+                b.value(QStringLiteral("drug_schedule")).toString() == QLatin1String("NONE") &&
+                b.value(QStringLiteral("expiry_date")).toString() >
+                    QDate::currentDate().addMonths(1).toString(Qt::ISODate))
                 picks << b;
         }
         QCOMPARE(picks.size(), 3);

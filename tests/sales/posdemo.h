@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -21,6 +22,32 @@
 // person would on a fresh till. The network records what the client sends.
 namespace velmo::sales::counterdemo {
 
+// A reply whose answer never comes: the request itself went to the server (which acts on it), the
+// answer is lost on the way back. It ends only when the client gives up on it (abort).
+class LostReply : public QNetworkReply {
+public:
+    LostReply(const QNetworkRequest &request, QNetworkAccessManager::Operation op, QObject *parent)
+        : QNetworkReply(parent) {
+        setRequest(request);
+        setOperation(op);
+        setUrl(request.url());
+        open(QIODevice::ReadOnly);
+    }
+    void abort() override {
+        if (isFinished())
+            return;
+        setError(OperationCanceledError, QStringLiteral("Operation canceled"));
+        setFinished(true);
+        Q_EMIT errorOccurred(OperationCanceledError);
+        Q_EMIT finished();
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return 0; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
 class RecordingNetwork : public QNetworkAccessManager {
 public:
     struct Sent {
@@ -29,6 +56,8 @@ public:
         QByteArray body;
     };
     QList<Sent> sent;
+    // The next POST to a path ending so reaches the server, but its answer is lost.
+    QString loseNextAnswerTo;
 
     QList<Sent> to(const QByteArray &verb, const QString &path) const {
         QList<Sent> out;
@@ -62,7 +91,13 @@ protected:
         if (data)
             s.body = data->peek(data->size());
         sent.append(s);
-        return QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkReply *real = QNetworkAccessManager::createRequest(op, request, data);
+        if (!loseNextAnswerTo.isEmpty() && s.verb == "POST" && s.path.endsWith(loseNextAnswerTo)) {
+            loseNextAnswerTo.clear();
+            real->setParent(this); // kept alive so the request completes; its answer is never read
+            return new LostReply(request, op, this);
+        }
+        return real;
     }
 };
 

@@ -456,7 +456,7 @@ private Q_SLOTS:
         c()->resolvePendingBill(due.first().first().value<QList<QJsonObject>>().first());
         QCOMPARE(lastMessage(messages).text,
                  QStringLiteral("Invoice MAIN-000003 for Customer is pending. What do you want to do?"));
-        c()->answer(lastMessage(messages).id, QStringLiteral("cancel"));
+        c()->answer(lastMessage(messages).id, QStringLiteral("restock")); // "Cancel & Restock"
         QCOMPARE(leave.first().first().toString(), QStringLiteral("/dashboard/sales/all?sale_id=3"));
     }
 

@@ -81,8 +81,9 @@ private Q_SLOTS:
                                 b.value(QStringLiteral("pack_size")).toDouble() > 1;
             if (products.contains(product) || b.value(QStringLiteral("current_quantity")).toDouble() < 40 ||
                 b.value(QStringLiteral("mrp_per_unit")).toDouble() <= 0 || !strips ||
-                b.value(QStringLiteral("drug_schedule")).toString() != QLatin1String("NONE"))
-                continue;
+                b.value(QStringLiteral("drug_schedule")).toString() != QLatin1String("NONE") ||
+                b.value(QStringLiteral("expiry_date")).toString() <= kNow.date().toString(Qt::ISODate))
+                continue; // expired medicine is never sold
             if (barcoded.isEmpty() && b.value(QStringLiteral("barcode")).toString().size() == 13) {
                 barcoded = b;
                 products.insert(product);

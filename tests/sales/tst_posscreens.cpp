@@ -23,8 +23,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 
 using namespace velmo;
 using namespace velmo::sales;
@@ -144,10 +144,14 @@ private Q_SLOTS:
             if (c->model()->rowCount() == 12)
                 break;
             const qint64 product = b.value(QStringLiteral("product_id")).toInteger();
+            // A line starts as a whole pack: up to three packs must be on hand.
             if (products.contains(product) || b.value(QStringLiteral("current_quantity")).toDouble() < 30 ||
+                b.value(QStringLiteral("current_quantity")).toDouble() <
+                    3 * b.value(QStringLiteral("pack_size")).toDouble() ||
                 b.value(QStringLiteral("mrp_per_unit")).toDouble() <= 0 ||
-                b.value(QStringLiteral("drug_schedule")).toString() != QLatin1String("NONE"))
-                continue;
+                b.value(QStringLiteral("drug_schedule")).toString() != QLatin1String("NONE") ||
+                b.value(QStringLiteral("expiry_date")).toString() <= kNow.date().toString(Qt::ISODate))
+                continue; // expired medicine is never sold
             products.insert(product);
             c->addBatchToBill(b, 1 + int(products.size()) % 3);
         }
@@ -200,8 +204,21 @@ private Q_SLOTS:
         PosService lookup(m_demo.api.get());
         QObject owner;
         const core::ApiResult page =
-            counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 20, {}, &owner));
-        c->addBatchToBill(page.list().at(3).toObject(), 1);
+            counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
+        for (const QJsonValue &v : page.list()) {
+            const QJsonObject b = v.toObject();
+            // A batch in date with stock and a price: expired medicine is never sold.
+            if (b.value(QStringLiteral("expiry_date")).toString() > kNow.date().toString(Qt::ISODate) &&
+                b.value(QStringLiteral("current_quantity")).toDouble() >=
+                    b.value(QStringLiteral("pack_size")).toDouble() &&
+                b.value(QStringLiteral("current_quantity")).toDouble() > 0 &&
+                b.value(QStringLiteral("mrp_per_unit")).toDouble() > 0 &&
+                b.value(QStringLiteral("drug_schedule")).toString() == QLatin1String("NONE")) {
+                c->addBatchToBill(b, 1);
+                break;
+            }
+        }
+        QCOMPARE(c->model()->rowCount(), 1);
         c->expressCheckout();
         QTRY_VERIFY_WITH_TIMEOUT(m_view->messageBox(QStringLiteral("sale-completed")), 30000);
         m_view->messageBox(QStringLiteral("sale-completed"))->choose(QStringLiteral("done"));
@@ -216,6 +233,71 @@ private Q_SLOTS:
             QTRY_VERIFY(!m_view->billList());
         }
         setLanguage(QStringLiteral("en"));
+    }
+
+    // A strip sold as a strip, a bottle as a bottle and tablets out of a strip; then an expired
+    // batch refused with its expiry named.
+    void unitsAndExpiredRefusal() {
+        PosController *c = m_view->controller();
+        c->createNewBill(true);
+        PosService lookup(m_demo.api.get());
+        QObject owner;
+        const core::ApiResult page =
+            counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
+        QVERIFY(page.success());
+        const QString today = kNow.date().toString(Qt::ISODate);
+        QJsonObject strip, bottle, loose, expired;
+        for (const QJsonValue &v : page.list()) {
+            const QJsonObject b = v.toObject();
+            const QString pack = b.value(QStringLiteral("pack_type")).toString();
+            if (b.value(QStringLiteral("current_quantity")).toDouble() < 20 ||
+                b.value(QStringLiteral("current_quantity")).toDouble() <
+                    3 * b.value(QStringLiteral("pack_size")).toDouble() ||
+                b.value(QStringLiteral("mrp_per_unit")).toDouble() <= 0 ||
+                b.value(QStringLiteral("drug_schedule")).toString() != QLatin1String("NONE"))
+                continue;
+            if (b.value(QStringLiteral("expiry_date")).toString() <= today) {
+                if (expired.isEmpty())
+                    expired = b;
+                continue;
+            }
+            const bool tablets = pack == QLatin1String("STRIP") &&
+                                 b.value(QStringLiteral("base_unit")).toString() == QLatin1String("TABLET") &&
+                                 b.value(QStringLiteral("allow_base_unit_sale")).toBool();
+            if (strip.isEmpty() && tablets)
+                strip = b;
+            else if (loose.isEmpty() && tablets &&
+                     b.value(QStringLiteral("product_id")) != strip.value(QStringLiteral("product_id")))
+                loose = b;
+            else if (bottle.isEmpty() && pack == QLatin1String("BOTTLE"))
+                bottle = b;
+        }
+        QVERIFY(!strip.isEmpty() && !bottle.isEmpty() && !loose.isEmpty() && !expired.isEmpty());
+        c->addBatchToBill(strip, 2);
+        c->addBatchToBill(bottle, 1);
+        c->addBatchToBill(loose, 1);
+        QCOMPARE(c->model()->rowCount(), 3);
+        QCOMPARE(c->lines().at(0).selected_unit, QStringLiteral("STRIP"));
+        QCOMPARE(c->lines().at(1).selected_unit, QStringLiteral("BOTTLE"));
+        QVERIFY(
+            !c->lines().at(1).allowed_units.contains(bottle.value(QStringLiteral("base_unit")).toString()));
+        QAbstractItemModel *model = c->model();
+        QVERIFY(model->setData(model->index(2, PosBillModel::PackColumn), QStringLiteral("TABLET")));
+        QVERIFY(model->setData(model->index(2, PosBillModel::QuantityColumn), QStringLiteral("6")));
+        for (const QString &code : {QStringLiteral("en"), QStringLiteral("ta")}) {
+            setLanguage(code);
+            save(QStringLiteral("pos-units-%1.png").arg(code));
+        }
+        QSignalSpy messages(c, &PosController::message);
+        for (const QString &code : {QStringLiteral("en"), QStringLiteral("ta")}) {
+            setLanguage(code);
+            c->addBatchFromSearch(expired);
+            QTRY_VERIFY(!messages.isEmpty());
+            save(QStringLiteral("pos-expired-%1.png").arg(code));
+        }
+        setLanguage(QStringLiteral("en"));
+        QCOMPARE(c->model()->rowCount(), 3);
+        c->createNewBill(true);
     }
 };
 

@@ -6,7 +6,29 @@
 #include "sales/offline/syncqueueservice.h"
 #include "sales/posservice.h"
 
+#include "core/clock.h"
+#include "inventory/batchpicking.h"
+
+#include <QHash>
+
 namespace velmo::sales::offline {
+
+// Of the batches under one code, the one a cashier would be offered first: in date, earliest
+// expiry. An expired batch comes back only when no other is left, so the counter can say why it
+// will not sell it.
+QJsonObject pickForSale(const QList<QJsonObject> &batches, qint64 nowMs) {
+    QList<inventory::StockBatch> records;
+    QHash<qint64, QJsonObject> byId;
+    for (const QJsonObject &b : batches) {
+        const inventory::StockBatch record = inventory::StockBatch::fromJson(b);
+        records.append(record);
+        byId.insert(record.id, b);
+    }
+    const QList<inventory::OfferedBatch> offered = inventory::batchpicking::offerForSale(records, nowMs);
+    if (offered.isEmpty())
+        return batches.first();
+    return byId.value(offered.first().batch.id, batches.first());
+}
 
 OfflineCounter::OfflineCounter(core::ApiClient *api, PosService *pos, const core::Clock *clock,
                                const QString &filePath, NetworkStatusService *network, QObject *parent)
@@ -77,9 +99,14 @@ void OfflineCounter::searchBatches(const QString &text, QObject *context,
 
 void OfflineCounter::findByBarcode(const QString &code, QObject *context,
                                    std::function<void(const std::optional<QJsonObject> &)> done) {
+    const core::Clock *clock = m_db->clock();
     m_db->run([code](OfflineStore &s) { return s.findBatchByCode(code); }, context,
-              [done](const OfflineAnswer &a) {
-                  done(a.found ? std::optional<QJsonObject>(a.record) : std::nullopt);
+              [done, clock](const OfflineAnswer &a) {
+                  if (!a.found) {
+                      done(std::nullopt);
+                      return;
+                  }
+                  done(pickForSale(a.records, clock->nowMs()));
               });
 }
 

@@ -19,6 +19,9 @@ class PosService;
 
 namespace velmo::sales::offline {
 
+// Of several batches sold under one code, the one to sell now (in date, earliest expiry first).
+QJsonObject pickForSale(const QList<QJsonObject> &batches, qint64 nowMs);
+
 class NetworkStatusService;
 class OfflineCacheService;
 class OfflineDbService;

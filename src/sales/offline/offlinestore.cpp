@@ -553,11 +553,14 @@ OfflineAnswer OfflineStore::findBatchByCode(const QString &code) {
     const QString wanted = code.trimmed();
     if (wanted.isEmpty())
         return a;
+    // Every batch with stock under the code: the caller picks the one to sell (earliest expiry
+    // still in date), as the search list would.
     for (const Batch &b : m_batches) {
         if (b.quantity > 0 && b.code == wanted) {
+            if (!a.found)
+                a.record = b.record;
             a.found = true;
-            a.record = b.record;
-            break;
+            a.records.append(b.record);
         }
     }
     return a;

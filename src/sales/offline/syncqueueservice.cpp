@@ -276,12 +276,35 @@ void SyncQueueService::post(const QString &tempInvoiceNo, const QJsonObject &rec
     QJsonObject data = record.value(QStringLiteral("data")).toObject();
     // The server keys an offline bill by this number; a bill stored without it still carries it.
     data.insert(QStringLiteral("temp_invoice_no"), tempInvoiceNo);
+    // A bill queued after its online save got no answer may be on the server already under this
+    // number. The server then answers that sale, and the queued copy (the cashier's last word:
+    // completed, pending or cancelled) is sent to it as an update.
+    const bool afterLostAnswer = data.take(QStringLiteral("after_lost_answer")).toBool();
     core::ApiRequest *request = m_api->post(SyncPath, data, this);
     connect(request, &core::ApiRequest::finished, this,
-            [this, tempInvoiceNo, context, done](const core::ApiResult &answer) mutable {
+            [this, tempInvoiceNo, context, done, data, afterLostAnswer](const core::ApiResult &answer) mutable {
                 if (m_network)
                     m_network->observe(answer);
-                settle(tempInvoiceNo, answer, context, std::move(done));
+                const QJsonObject sale = answer.body.toObject().value(QStringLiteral("data")).toObject();
+                QJsonValue id = sale.value(QStringLiteral("id"));
+                if (id.isUndefined() || id.isNull())
+                    id = sale.value(QStringLiteral("sale_id"));
+                if (!afterLostAnswer || !answer.ok || !answer.success() ||
+                    !sale.value(QStringLiteral("already_synced")).toBool() || keyText(id).isEmpty()) {
+                    settle(tempInvoiceNo, answer, context, std::move(done));
+                    return;
+                }
+                QJsonObject update = data;
+                update.remove(QStringLiteral("invoice_no")); // the server's number stays
+                core::ApiRequest *again =
+                    m_api->post(QStringLiteral("/pos/sales/") + keyText(id), update, this);
+                connect(again, &core::ApiRequest::finished, this,
+                        [this, tempInvoiceNo, context, done, answer](const core::ApiResult &updated) mutable {
+                            if (m_network)
+                                m_network->observe(updated);
+                            settle(tempInvoiceNo, updated.ok && updated.success() ? answer : updated, context,
+                                   std::move(done));
+                        });
             });
 }
 

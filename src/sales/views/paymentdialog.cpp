@@ -311,7 +311,8 @@ void PaymentDialog::setQuickCash(const QList<double> &amounts) {
                                        m_quickRow);
         button->setObjectName(QStringLiteral("paymentQuick") + QString::number(i + 1));
         button->setAutoDefault(false);
-        button->setMinimumHeight(36);
+        // Two lines (the key and the amount) with room for the padding, so neither is cut.
+        button->setMinimumHeight(button->fontMetrics().lineSpacing() * 2 + 18);
         button->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, i] { Q_EMIT quickCashTaken(i); });
         grid->addWidget(button, i / 3, i % 3);

@@ -350,6 +350,14 @@ void PosBillingTable::focusSearchZone() {
     m_search->focusSearch();
 }
 
+void PosBillingTable::commitOpenEditor() {
+    const QModelIndex current = m_table->currentIndex();
+    if (!current.isValid() || !m_table->indexWidget(current))
+        return;
+    // Moving off the cell makes the view commit the editor's text and close it.
+    m_table->setCurrentIndex(m_model->index(current.row(), PosBillModel::ProductColumn));
+}
+
 void PosBillingTable::focusCell(int row, int column) {
     if (row < 0 || row >= m_model->rowCount())
         return;

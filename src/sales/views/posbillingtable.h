@@ -53,6 +53,9 @@ public:
     int selectedRow() const;
     void selectRow(int row);
     void focusEntryProduct();
+    // Puts what is typed into an open Pack, Qty, Disc or Duration cell onto the line and closes the
+    // cell's editor; nothing when no cell is being edited.
+    void commitOpenEditor();
     void focusSearchZone();
     // The first enabled cell of the selected row (the first row when none is selected).
     void focusSelectedRowEditableCell();

@@ -432,6 +432,14 @@ void PosBottomBar::resizeEvent(QResizeEvent *event) {
     QMetaObject::invokeMethod(this, &PosBottomBar::fit, Qt::QueuedConnection);
 }
 
+void PosBottomBar::commitDiscount() {
+    if (m_updating)
+        return;
+    const double typed = m_discount->text().toDouble();
+    if (typed != m_state.discountEntry)
+        Q_EMIT discountEdited(typed);
+}
+
 void PosBottomBar::retranslate() {
     m_actionsTitle->setText(core::t("Actions"));
     m_newBill->setText(core::t("New Bill") + QStringLiteral(" [F3]"));

@@ -89,6 +89,8 @@ public:
     void setState(const State &state);
     void retranslate();
     QLineEdit *discountInput() const { return m_discount; }
+    // Hands on a bill discount still being typed (the box has not been left yet).
+    void commitDiscount();
     QPushButton *checkoutButton() const { return m_checkout; }
     QString payableText() const;
 

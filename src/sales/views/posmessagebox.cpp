@@ -114,10 +114,21 @@ void PosMessageBox::keyPressEvent(QKeyEvent *event) {
     const auto &buttons = m_message.buttons;
     switch (event->key()) {
     case Qt::Key_Escape: {
+        // Escape takes the button marked for it, else a harmless close or stay; never a button
+        // that cancels or restocks a bill, whatever its place.
         QString action = QStringLiteral("close");
+        bool marked = false;
         for (const PosMessage::Button &b : buttons) {
-            if (b.action == QLatin1String("close") || b.action == QLatin1String("cancel") ||
-                b.action == QLatin1String("stay")) {
+            if (b.hint == QLatin1String("Esc")) {
+                action = b.action;
+                marked = true;
+                break;
+            }
+        }
+        for (const PosMessage::Button &b : buttons) {
+            if (marked)
+                break;
+            if (b.action == QLatin1String("close") || b.action == QLatin1String("stay")) {
                 action = b.action;
                 break;
             }

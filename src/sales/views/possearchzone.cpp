@@ -102,6 +102,8 @@ void SearchRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option,
         drawBadge(p, at, schedule, core::theme::Danger, small);
     if (index.data(SearchZoneModel::FifoRole).toBool())
         drawBadge(p, at, QStringLiteral("FIFO"), core::theme::Warning, small);
+    if (index.data(SearchZoneModel::ExpiredRole).toBool())
+        drawBadge(p, at, core::t("Expired"), core::theme::Danger, small);
 
     // Line 2: generic name, category, HSN, GST.
     QStringList second;
@@ -191,6 +193,7 @@ PosSearchZone::PosSearchZone(SearchZoneModel *model, QWidget *overlayHost, QWidg
     m_panel->hide();
 
     connect(m_input, &QLineEdit::textEdited, m_model, &SearchZoneModel::setText);
+    connect(m_model, &SearchZoneModel::pickReady, this, &PosSearchZone::pick);
     connect(m_model, &SearchZoneModel::openChanged, this, &PosSearchZone::sync);
     connect(m_model, &SearchZoneModel::resultsChanged, this, &PosSearchZone::sync);
     connect(m_model, &SearchZoneModel::highlightChanged, this, [this](int row) {

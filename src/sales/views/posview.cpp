@@ -140,6 +140,9 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
     body->addWidget(m_bottom);
     layout->addWidget(m_body, 1);
     m_toasts = new PosToasts(m_body); // under the header, over the top of the bill
+    // The counter's keyboard home: whatever gives the screen itself the focus (the window coming
+    // back after a dialog, the shell showing it) gives it to the search box.
+    setFocusProxy(m_table->searchZone()->input());
 
     // Header and bottom bar.
     connect(m_header, &PosHeader::pinToggled, m_controller, &PosController::toggleHeaderPinned);
@@ -156,7 +159,10 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
     connect(m_bottom, &PosBottomBar::toggleDiscountType, m_controller,
             &PosController::toggleBillDiscountType);
     connect(m_bottom, &PosBottomBar::discountEdited, m_controller, &PosController::setBillDiscount);
-    connect(m_bottom, &PosBottomBar::checkout, m_controller, &PosController::openPaymentModal);
+    connect(m_bottom, &PosBottomBar::checkout, this, [this] {
+        if (commitEdits())
+            m_controller->openPaymentModal();
+    });
 
     // The bill table.
     connect(m_table, &PosBillingTable::increaseQuantity, m_controller, &PosController::increaseQuantity);
@@ -214,13 +220,18 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
             m_table->focusSearchZone();
     });
     connect(m_controller, &PosController::leaveRequested, this, &PosView::navigateRequested);
+    // Once the counter is open (after the opening-cash dialog too) the keyboard is in the search box.
+    connect(m_controller, &PosController::openingFinished, this, [this] {
+        if (!QApplication::activeModalWidget())
+            m_table->focusSearchZone();
+    });
     connect(m_controller, &PosController::pendingBillsDue, this, &PosView::showPendingBills);
     connect(m_controller, &PosController::idleReminderDue, this, &PosView::showIdleReminder);
     connect(m_controller, &PosController::printRequested, this, [this](const PosPrintRequest &request) {
         QPointer<PosController> controller = m_controller;
         const auto next = [controller] {
             if (controller)
-                controller->createNewBill(true);
+                controller->startNextBill();
         };
         if (printHook()) {
             printHook()(this, request, next);
@@ -233,6 +244,8 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
     connect(m_controller, &PosController::shiftStartRequested, this, [this](const QJsonObject &form) {
         auto *dialog = new StartShiftDialog(form, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The counter takes the keyboard back when the dialog is answered.
+        connect(dialog, &QDialog::finished, this, [this] { window()->activateWindow(); });
         connect(dialog, &StartShiftDialog::submitted, m_controller, &PosController::submitShiftStart);
         connect(dialog, &StartShiftDialog::cancelled, m_controller, &PosController::cancelShiftStart);
         dialog->open();
@@ -283,11 +296,21 @@ bool PosView::hasUnsavedChanges() const {
 }
 
 void PosView::confirmLeave(std::function<void(bool)> decided) {
+    commitEdits();
     m_controller->confirmLeave(std::move(decided));
 }
 
 void PosView::confirmClose(std::function<void(bool)> decided) {
     m_controller->confirmClose(std::move(decided));
+}
+
+// The bill that is saved is the bill on the screen: a quantity, unit or discount still being typed
+// goes onto the bill (and is priced) before any save. False when that edit raised a question (a
+// high bill discount): the save waits for the cashier's answer.
+bool PosView::commitEdits() {
+    m_table->commitOpenEditor();
+    m_bottom->commitDiscount();
+    return !anyBoxOpen();
 }
 
 // ---- Showing the controller's state ---------------------------------------------------------------
@@ -794,7 +817,7 @@ bool PosView::eventFilter(QObject *watched, QEvent *event) {
 
     const bool boxOpen = anyBoxOpen();
     if (is(key, Qt::Key_F12, Qt::ShiftModifier)) {
-        if (!boxOpen && !key->isAutoRepeat())
+        if (!boxOpen && !key->isAutoRepeat() && commitEdits())
             m_controller->expressCheckout();
         return true;
     }
@@ -818,13 +841,15 @@ bool PosView::handleScreenKey(QKeyEvent *e) {
     if (is(e, Qt::Key_F2) || is(e, Qt::Key_H, alt)) {
         m_controller->toggleHeaderPinned();
     } else if (is(e, Qt::Key_F12)) {
-        m_controller->openPaymentModal();
+        if (commitEdits())
+            m_controller->openPaymentModal();
     } else if (is(e, Qt::Key_F3) || is(e, Qt::Key_N, ctrl)) {
         m_controller->createNewBill();
     } else if (is(e, Qt::Key_F4)) {
         m_table->focusSelectedRowEditableCell();
     } else if (is(e, Qt::Key_F6)) {
-        m_controller->saveAsPending();
+        if (commitEdits())
+            m_controller->saveAsPending();
     } else if (is(e, Qt::Key_F8) || is(e, Qt::Key_S, alt)) {
         m_table->focusSearchZone();
     } else if (is(e, Qt::Key_F10)) {

@@ -90,6 +90,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    bool commitEdits();
     bool handleScreenKey(QKeyEvent *event);
     bool belongsHere(const QWidget *widget) const;
     bool anyBoxOpen() const;

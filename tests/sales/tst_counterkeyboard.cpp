@@ -1,0 +1,235 @@
+// Proves that the counter bills exactly what the cashier sees, driven only by key events sent to
+// whatever widget has the focus in a shown billing screen against the demo server: two products
+// found by typing and one scanned at 5 ms a key, a quantity typed and Shift+F12 at once: the sale
+// the server stored equals the screen line by line, to the paisa. Escape on "Resolve Pending Bill"
+// restocks nothing.
+#include "mockclock.h"
+#include "posdemo.h"
+#include "sales/posservice.h"
+#include "sales/searchzonemodel.h"
+#include "sales/views/posbillingtable.h"
+#include "sales/views/poschrome.h"
+#include "sales/views/posmessagebox.h"
+#include "sales/views/posview.h"
+#include "sales/views/scannerkeyfilter.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
+#include <QtTest>
+
+using namespace velmo::core;
+using namespace velmo::sales;
+
+namespace {
+const QDateTime kNow(QDate(2026, 12, 15), QTime(10, 0));
+
+qint64 paise(const QString &shown) {
+    QString digits = shown;
+    digits.remove(QStringLiteral("₹")).remove(u',');
+    bool ok = false;
+    const double value = digits.trimmed().toDouble(&ok);
+    return ok ? qRound64(value * 100) : -1;
+}
+
+qint64 paise(double value) {
+    return qRound64(value * 100);
+}
+} // namespace
+
+class TestCounterKeyboard : public QObject {
+    Q_OBJECT
+
+    counterdemo::DemoCounter m_demo;
+    velmo::test::MockClock m_clock{kNow};
+    qint64 m_keystrokeMs = 0;
+    std::unique_ptr<PosView> m_view;
+    QList<QJsonObject> m_batches; // sellable, in date, schedule NONE, from the demo server
+
+    PosController *c() { return m_view->controller(); }
+
+    QWidget *focus() {
+        if (QApplication::focusWidget())
+            return QApplication::focusWidget();
+        return QApplication::activeWindow() ? QApplication::activeWindow() : m_view.get();
+    }
+
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier, int gapMs = 120) {
+        m_keystrokeMs += gapMs;
+        QTest::keyClick(focus(), Qt::Key(k), mods);
+    }
+
+    void type(const QString &text, int gapMs = 120) {
+        for (const QChar ch : text) {
+            m_keystrokeMs += gapMs;
+            QTest::keyClick(focus(), ch.toLatin1());
+        }
+    }
+
+    // A batch of the demo pharmacy that the tests can sell: in stock, in date, priced, unscheduled.
+    QJsonObject findBatch(const std::function<bool(const QJsonObject &)> &wanted,
+                          const QSet<qint64> &notProducts) {
+        for (const QJsonObject &b : std::as_const(m_batches)) {
+            if (!notProducts.contains(b.value(QStringLiteral("product_id")).toInteger()) && wanted(b))
+                return b;
+        }
+        return {};
+    }
+
+    // Types a product's whole name into the search box and takes the first match with Enter.
+    void typeAndPick(const QString &name) {
+        if (focus()->objectName() != QLatin1String("posSearchInput"))
+            key(Qt::Key_F8); // back to the search box
+        QTRY_COMPARE(focus()->objectName(), QStringLiteral("posSearchInput"));
+        const int before = c()->model()->rowCount();
+        type(name);
+        SearchZoneModel *zone = c()->searchZone();
+        // Every key has reached the box (a last digit waits a moment to tell a person from a
+        // scanner), and the answer for the whole name is in.
+        QTRY_COMPARE(zone->text(), name);
+        QTRY_VERIFY_WITH_TIMEOUT(!zone->isSearching() && zone->productCount() > 0, 30000);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(c()->model()->rowCount(), before + 1);
+        QTRY_COMPARE(focus()->objectName(), QStringLiteral("posQuantityEditor"));
+    }
+
+    // The sale as the server stored it, compared with the bill on the screen row by row.
+    void compareStoredWithScreen(const QString &status) {
+        const qint64 id = c()->saleId();
+        QVERIFY(id > 0);
+        PosService pos(m_demo.api.get());
+        QObject owner;
+        const ApiResult stored = counterdemo::waitFor(pos.getPosEntryById(id, &owner));
+        QVERIFY2(stored.success(), qPrintable(stored.failureText()));
+        const QJsonObject sale = stored.data.toObject();
+        QCOMPARE(sale.value(QStringLiteral("invoice_status")).toString(), status);
+        const QJsonArray items = sale.value(QStringLiteral("items")).toArray();
+        const QAbstractItemModel *screen = c()->model();
+        QCOMPARE(items.size(), screen->rowCount());
+        for (int row = 0; row < screen->rowCount(); ++row) {
+            const qint64 batch = c()->lines().at(row).stock_batch_id;
+            QJsonObject item;
+            for (const QJsonValue &v : items) {
+                if (v.toObject().value(QStringLiteral("stock_batch_id")).toInteger() == batch)
+                    item = v.toObject();
+            }
+            QVERIFY2(!item.isEmpty(), qPrintable(QString::number(batch)));
+            const auto shown = [&](int column) { return screen->index(row, column).data().toString(); };
+            QCOMPARE(item.value(QStringLiteral("quantity")).toDouble(),
+                     shown(PosBillModel::QuantityColumn).toDouble());
+            QCOMPARE(item.value(QStringLiteral("selected_unit")).toString(), shown(PosBillModel::PackColumn));
+            QCOMPARE(paise(item.value(QStringLiteral("subtotal")).toDouble()),
+                     paise(shown(PosBillModel::SubtotalColumn)));
+            QCOMPARE(item.value(QStringLiteral("discount_percent")).toDouble(),
+                     shown(PosBillModel::DiscountColumn).toDouble());
+        }
+        QCOMPARE(paise(sale.value(QStringLiteral("net_amount")).toDouble()),
+                 paise(m_view->bottomBar()->payableText()));
+        auto *invoice = m_view->findChild<QLabel *>(QStringLiteral("posHeaderInvoice"));
+        QVERIFY(invoice);
+        QCOMPARE(invoice->text(), sale.value(QStringLiteral("invoice_no")).toString());
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        const QString error = m_demo.start(kNow, QStringLiteral("cashier"));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        PosService lookup(m_demo.api.get());
+        QObject owner;
+        const ApiResult page = counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
+        QVERIFY2(page.success(), qPrintable(page.failureText()));
+        for (const QJsonValue &v : page.list()) {
+            const QJsonObject b = v.toObject();
+            if (b.value(QStringLiteral("current_quantity")).toDouble() >= 40 &&
+                b.value(QStringLiteral("current_quantity")).toDouble() >=
+                    4 * b.value(QStringLiteral("pack_size")).toDouble() &&
+                b.value(QStringLiteral("mrp_per_unit")).toDouble() > 0 &&
+                b.value(QStringLiteral("drug_schedule")).toString() == QLatin1String("NONE") &&
+                b.value(QStringLiteral("expiry_date")).toString() > QLatin1String("2027-06-30"))
+                m_batches.append(b);
+        }
+        QVERIFY(m_batches.size() > 10);
+    }
+
+    void cleanupTestCase() { m_demo.stop(); }
+
+    void init() {
+        m_view = std::make_unique<PosView>(m_demo.api.get(), m_demo.auth.get(), &m_clock);
+        m_view->scanner()->setKeystrokeClock([this] { return m_keystrokeMs; });
+        QSignalSpy shiftForm(c(), &PosController::shiftStartRequested);
+        QSignalSpy opened(c(), &PosController::openingFinished);
+        m_view->resize(1366, 768);
+        m_view->show();
+        QApplication::setActiveWindow(m_view.get());
+        QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        if (m_demo.auth->getShiftSessionId() == 0) {
+            // No shift yet: the opening cash is typed into the dialog that asks for it.
+            QVERIFY(shiftForm.wait(30000));
+            QTRY_VERIFY(focus() && focus()->window()->objectName() != m_view->objectName());
+            type(QStringLiteral("2000"));
+            key(Qt::Key_Return);
+        }
+        QVERIFY(opened.count() > 0 || opened.wait(30000));
+        QTRY_COMPARE(focus()->objectName(), QStringLiteral("posSearchInput"));
+    }
+
+    void cleanup() {
+        for (PosMessageBox *box : m_view->messageBoxes())
+            box->choose(QStringLiteral("close"));
+        m_view.reset();
+    }
+
+    void typedQuantityThenShiftF12() {
+        QSet<qint64> used;
+        const auto strips = [](const QJsonObject &b) {
+            return b.value(QStringLiteral("pack_type")).toString() == QLatin1String("STRIP");
+        };
+        const QJsonObject first = findBatch(strips, used);
+        used.insert(first.value(QStringLiteral("product_id")).toInteger());
+        const QJsonObject second = findBatch(
+            [](const QJsonObject &b) {
+                return b.value(QStringLiteral("pack_type")).toString() == QLatin1String("BOTTLE");
+            },
+            used);
+        used.insert(second.value(QStringLiteral("product_id")).toInteger());
+        const QJsonObject scanned = findBatch(
+            [](const QJsonObject &b) { return b.value(QStringLiteral("barcode")).toString().size() == 13; },
+            used);
+        QVERIFY(!first.isEmpty() && !second.isEmpty() && !scanned.isEmpty());
+
+        typeAndPick(first.value(QStringLiteral("product_name")).toString());
+        typeAndPick(second.value(QStringLiteral("product_name")).toString());
+        // A scanner, 5 ms a key, while the focus is in the bottle's quantity cell.
+        for (const QChar ch : scanned.value(QStringLiteral("barcode")).toString()) {
+            m_keystrokeMs += 5;
+            QTest::keyClick(focus(), ch.toLatin1());
+        }
+        key(Qt::Key_Return, Qt::NoModifier, 5);
+        QTRY_COMPARE_WITH_TIMEOUT(c()->model()->rowCount(), 3, 30000);
+        QCOMPARE(c()->lines().at(0).product_id, scanned.value(QStringLiteral("product_id")).toInteger());
+        // The new line's quantity takes the focus: 3, and Shift+F12 at once.
+        QTRY_VERIFY(focus()->objectName() == QLatin1String("posQuantityEditor") &&
+                    m_view->billingTable()->table()->currentIndex().row() == 0);
+        type(QStringLiteral("3"));
+        key(Qt::Key_F12, Qt::ShiftModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(m_view->messageBox(QStringLiteral("sale-completed")), 30000);
+        QCOMPARE(c()->lines().at(0).quantity, 3.0);
+        compareStoredWithScreen(QStringLiteral("completed"));
+    }
+
+    void escapeOnResolvePendingBillRestocksNothing() {
+        QSignalSpy navigate(m_view.get(), &PosView::navigateRequested);
+        c()->resolvePendingBill(QJsonObject{{QStringLiteral("id"), 42},
+                                            {QStringLiteral("invoice_no"), QStringLiteral("MAIN-000042")},
+                                            {QStringLiteral("customer_name"), QStringLiteral("Anbu")}});
+        QTRY_VERIFY(m_view->messageBox(QStringLiteral("resolve-pending")));
+        QTRY_VERIFY(m_view->messageBox(QStringLiteral("resolve-pending"))->isAncestorOf(focus()) ||
+                    focus() == m_view->messageBox(QStringLiteral("resolve-pending")));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!m_view->messageBox(QStringLiteral("resolve-pending")));
+        QCOMPARE(navigate.count(), 0);
+    }
+};
+
+QTEST_MAIN(TestCounterKeyboard)
+#include "tst_counterkeyboard.moc"
