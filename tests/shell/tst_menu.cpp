@@ -221,8 +221,10 @@ private Q_SLOTS:
             << branch << hybrid << kAll << "Alt+X" << false << nav << "/dashboard/finance/expenses";
         QTest::newRow("Alt+X without manage_expenses does nothing")
             << branch << hybrid << QStringList{"manage_cash", "use_pos"} << "Alt+X" << false << none << "";
-        QTest::newRow("Alt+letter acts with a dialog open")
-            << branch << hybrid << kAll << "Alt+X" << true << nav << "/dashboard/finance/expenses";
+        QTest::newRow("Alt+letter does nothing with a dialog open")
+            << branch << hybrid << kAll << "Alt+X" << true << none << "";
+        QTest::newRow("Alt+P does nothing with a dialog open")
+            << branch << hybrid << kAll << "Alt+P" << true << none << "";
         QTest::newRow("Alt+Shift ignored with a dialog open")
             << branch << hybrid << kAll << "Alt+Shift+N" << true << none << "";
         QTest::newRow("Alt+Shift+N") << branch << hybrid << kAll << "Alt+Shift+N" << false << nav
@@ -235,8 +237,8 @@ private Q_SLOTS:
             << branch << hybrid << kAll << "Ctrl+Alt+X" << false << none << "";
         QTest::newRow("Alt+1 opens the first section")
             << branch << hybrid << kAll << "Alt+1" << false << int(ShellKeyAction::OpenSection) << "";
-        QTest::newRow("Alt+1 acts with a dialog open")
-            << branch << hybrid << kAll << "Alt+1" << true << int(ShellKeyAction::OpenSection) << "";
+        QTest::newRow("Alt+1 does nothing with a dialog open")
+            << branch << hybrid << kAll << "Alt+1" << true << none << "";
         QTest::newRow("Alt+9 beyond the built sections")
             << branch << hybrid << QStringList{"use_pos"} << "Alt+9" << false << none << "";
         QTest::newRow("F2") << branch << hybrid << kAll << "F2" << false << int(ShellKeyAction::ToggleHeader)
@@ -329,6 +331,27 @@ private Q_SLOTS:
         QFETCH(QString, escape);
         QCOMPARE(confirmEnterButton(actions), std::optional<int>(enter));
         QCOMPARE(confirmEscapeAction(actions), escape);
+    }
+
+    void shellLetterKeys_data() {
+        QTest::addColumn<QString>("chord");
+        QTest::addColumn<bool>("letter");
+        QTest::newRow("a sidebar shortcut") << "Alt+P" << true;
+        QTest::newRow("an Alt+Shift shortcut") << "Alt+Shift+N" << true;
+        QTest::newRow("a section") << "Alt+2" << true;
+        QTest::newRow("the header") << "Alt+H" << true;
+        QTest::newRow("not on the menu") << "Alt+N" << false;
+        QTest::newRow("an arrow") << "Alt+Down" << false;
+        QTest::newRow("F2") << "F2" << false;
+    }
+
+    // Under a dialog these are swallowed, so they neither act nor type their letter.
+    void shellLetterKeys() {
+        QFETCH(QString, chord);
+        QFETCH(bool, letter);
+        const auto menu =
+            buildMenu(menuTable(), context(QStringLiteral("branch"), QStringLiteral("hybrid"), kAll));
+        QCOMPARE(isShellLetterKey(KeyChord::parse(chord), menu), letter);
     }
 
     void plainCharacterKeys() {

@@ -396,18 +396,23 @@ private Q_SLOTS:
         QVERIFY(!layout->sidebarCollapsed());
         QCOMPARE(f.shell()->sidebar()->openSection(), 1);
 
-        // With a dialog open: F2 and the Alt+Shift keys are ignored, Alt+letter still acts.
+        // With a dialog open none of the shell's keys acts: a view changed behind a dialog would
+        // throw the dialog's work away.
         QDialog dialog(f.app->window());
         dialog.open();
         QTRY_VERIFY(dialog.isVisible());
         f.key(Qt::Key_F2, Qt::NoModifier, &dialog);
         QVERIFY(layout->headerPinned());
         f.key(Qt::Key_N, Qt::AltModifier | Qt::ShiftModifier, &dialog);
-        QTest::qWait(30);
-        QCOMPARE(f.path(), QStringLiteral("/dashboard/dashboard-hub"));
         f.key(Qt::Key_X, Qt::AltModifier, &dialog);
-        QTRY_COMPARE(f.path(), QStringLiteral("/dashboard/finance/expenses"));
+        f.key(Qt::Key_1, Qt::AltModifier, &dialog);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.path(), QStringLiteral("/dashboard/dashboard-hub"));
+        QCOMPARE(f.shell()->sidebar()->openSection(), 1);
+        QVERIFY(dialog.isVisible());
         dialog.reject();
+        f.key(Qt::Key_X, Qt::AltModifier);
+        QTRY_COMPARE(f.path(), QStringLiteral("/dashboard/finance/expenses"));
 
         // Below 992 pixels the sidebar collapses and stays collapsed when widened.
         f.app->window()->resize(900, 700);
@@ -423,12 +428,15 @@ private Q_SLOTS:
         QTRY_COMPARE(f.path(), QStringLiteral("/dashboard/support-help/help-center"));
         auto *tabs = f.view()->findChild<QTabWidget *>(QStringLiteral("helpTabs"));
         QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("FAQ"));
+        QCOMPARE(tabs->count(), 3);
         f.key(Qt::Key_Right, Qt::AltModifier);
         QCOMPARE(tabs->currentIndex(), 1);
+        f.key(Qt::Key_Right, Qt::AltModifier);
+        QCOMPARE(tabs->currentIndex(), 2);
         f.key(Qt::Key_Right, Qt::AltModifier); // wraps
         QCOMPARE(tabs->currentIndex(), 0);
         f.key(Qt::Key_Left, Qt::AltModifier);
-        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(tabs->currentIndex(), 2);
 
         // A page taller than the window scrolls by 300 pixels.
         f.view()->setMinimumHeight(3000);

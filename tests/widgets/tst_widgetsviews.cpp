@@ -4,6 +4,9 @@
 // saving sends nothing while a saved one sends one POST and shows a 422 under its field; the export
 // dialog warns without columns and writes CSV, PDF and print through its seams; an unreadable CSV
 // import shows the parse failure; the autocomplete keeps the newest answer; the leave guard asks.
+// And each shared component from the keyboard alone, keys sent to whatever holds the focus: the
+// confirm dialog's Enter and Escape, the autocomplete's arrows, the form's field keys and lookup,
+// the picker's filters, rows, cards and quick creation.
 
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
@@ -24,6 +27,7 @@
 #include "core/widgets/views/searchautocomplete.h"
 #include "recordinghttpserver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,6 +81,19 @@ struct Server {
         api = std::make_unique<ApiClient>(server.apiUrl(), &network);
     }
 };
+
+// A key typed as a person types it: into whatever holds the focus.
+void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus, "nothing holds the focus");
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+}
+
+void typeText(const QString &text) {
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY2(focus, "nothing holds the focus");
+    QTest::keyClicks(focus, text);
+}
 
 } // namespace
 
@@ -610,6 +627,275 @@ private Q_SLOTS:
         QCOMPARE(chosen.first().first().toJsonObject().value(QLatin1String("id")).toInt(), 99);
         QCOMPARE(s.server.requests().first().json().value(QLatin1String("phone")).toString(),
                  QStringLiteral("97100"));
+    }
+
+    void confirmModalKeys_data() {
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("chosen");
+        const QStringList noMaybeYes{"no", "maybe", "yes"};
+        const QStringList deleteOrPrint{"delete", "print"};
+        QTest::newRow("Enter picks the last button") << noMaybeYes << int(Qt::Key_Return) << "yes";
+        QTest::newRow("Escape picks No") << noMaybeYes << int(Qt::Key_Escape) << "no";
+        QTest::newRow("Enter on the default buttons confirms")
+            << QStringList() << int(Qt::Key_Enter) << "confirm";
+        QTest::newRow("Escape on the default buttons cancels")
+            << QStringList() << int(Qt::Key_Escape) << "cancel";
+        QTest::newRow("Escape never deletes") << deleteOrPrint << int(Qt::Key_Escape) << "close";
+        QTest::newRow("Escape takes Close after Save")
+            << QStringList{"save", "Close"} << int(Qt::Key_Escape) << "Close";
+    }
+
+    void confirmModalKeys() {
+        QFETCH(QStringList, actions);
+        QFETCH(int, key);
+        QFETCH(QString, chosen);
+        QVector<ConfirmModal::Button> buttons;
+        for (const QString &action : actions)
+            buttons.append({action.toUpper(), action, QString()});
+        ConfirmModal modal;
+        modal.setContent(QStringLiteral("Are you sure?"), QString(), QString(), buttons);
+        QSignalSpy answered(&modal, &ConfirmModal::chosen);
+        modal.open();
+        QVERIFY(QTest::qWaitForWindowActive(&modal));
+        QTRY_VERIFY(modal.isAncestorOf(QApplication::focusWidget()));
+        type(key);
+        QCOMPARE(answered.size(), 1);
+        QCOMPARE(answered.first().first().toString(), chosen);
+        QVERIFY(!modal.isVisible());
+    }
+
+    void autocompleteArrowsOpenAndWrap() {
+        QWidget window;
+        auto *search = new SearchAutocomplete(&window);
+        search->setLocalOptions({QJsonObject{{QStringLiteral("name"), QStringLiteral("Paracetamol")}},
+                                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Pantoprazole")}},
+                                 QJsonObject{{QStringLiteral("name"), QStringLiteral("Papaverine")}}});
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        search->lineEdit()->setFocus();
+        typeText(QStringLiteral("pa"));
+        QMetaObject::invokeMethod(search->debounceTimer(), "timeout");
+        QTRY_VERIFY(search->resultsOpen());
+        QCOMPARE(search->resultList()->currentRow(), 0);
+        type(Qt::Key_Escape);
+        QVERIFY(!search->resultsOpen());
+        // Down on a closed list opens it again; the highlight then wraps at both ends.
+        type(Qt::Key_Down);
+        QVERIFY(search->resultsOpen());
+        type(Qt::Key_Up);
+        QCOMPARE(search->resultList()->currentRow(), 2);
+        type(Qt::Key_Down);
+        QCOMPARE(search->resultList()->currentRow(), 0);
+        type(Qt::Key_Escape);
+        type(Qt::Key_Up); // Up opens a closed list too
+        QVERIFY(search->resultsOpen());
+        type(Qt::Key_Down);
+        QSignalSpy chosen(search, &SearchAutocomplete::chosen);
+        type(Qt::Key_Return);
+        QCOMPARE(chosen.size(), 1);
+        QCOMPARE(search->lineEdit()->text(), QStringLiteral("Pantoprazole"));
+    }
+
+    void formFromTheKeyboard() {
+        QVector<FieldDef> fields{
+            FieldDef{.name = QStringLiteral("name"), .label = QStringLiteral("Name"), .required = true},
+            FieldDef{.name = QStringLiteral("parent"),
+                     .label = QStringLiteral("Parent"),
+                     .type = QStringLiteral("lookup")},
+            FieldDef{.name = QStringLiteral("hsn"), .label = QStringLiteral("HSN Code")},
+            FieldDef{.name = QStringLiteral("notes"),
+                     .label = QStringLiteral("Notes"),
+                     .type = QStringLiteral("textarea")}};
+        DynamicForm form;
+        form.setFields(fields);
+        form.resize(600, 500);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QSignalSpy submitted(&form, &DynamicForm::submitted);
+        QStringList opened;
+        connect(&form, &DynamicForm::openModal, this,
+                [&opened](int, const QString &name, const DynamicForm::LookupCallback &callback) {
+                    opened << name;
+                    callback(QJsonObject{{QStringLiteral("name"), QStringLiteral("Allopathic")}});
+                });
+        auto *name = form.control(QStringLiteral("name"));
+        auto *parent =
+            form.control(QStringLiteral("parent"))->findChild<QLineEdit *>(QStringLiteral("lookupText"));
+        auto *hsn = form.control(QStringLiteral("hsn"));
+        auto *notes = form.control(QStringLiteral("notes"));
+        form.focusFirst();
+        QTRY_VERIFY(name->hasFocus());
+        typeText(QStringLiteral("Syrups"));
+        type(Qt::Key_Down);
+        QVERIFY(parent->hasFocus());
+        type(Qt::Key_Up);
+        QVERIFY(name->hasFocus());
+        type(Qt::Key_Return);
+        QVERIFY(parent->hasFocus());
+        // Enter on the lookup opens its picker; after the choice the focus goes on.
+        type(Qt::Key_Return);
+        QCOMPARE(opened, QStringList{QStringLiteral("parent")});
+        QCOMPARE(parent->text(), QStringLiteral("Allopathic"));
+        QTRY_VERIFY(hsn->hasFocus());
+        // F2 on the lookup is the lookup's, as are a click anywhere on its box.
+        parent->setFocus();
+        type(Qt::Key_F2);
+        QCOMPARE(opened.size(), 2);
+        QTest::mouseClick(parent, Qt::LeftButton, {}, parent->rect().center());
+        QCOMPARE(opened.size(), 3);
+        QTRY_VERIFY(hsn->hasFocus());
+        typeText(QStringLiteral("3004"));
+        type(Qt::Key_Down);
+        QVERIFY(notes->hasFocus());
+        // In the text area the arrows stay in the text.
+        type(Qt::Key_Up);
+        QVERIFY(notes->hasFocus());
+        type(Qt::Key_Down);
+        QVERIFY(notes->hasFocus());
+        type(Qt::Key_F9);
+        QVERIFY(name->hasFocus());
+        QCOMPARE(submitted.size(), 0);
+        type(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(submitted.size(), 1);
+        const QJsonObject values = submitted.first().first().toJsonObject();
+        QCOMPARE(values.value(QLatin1String("name")).toString(), QStringLiteral("Syrups"));
+        QCOMPARE(values.value(QLatin1String("hsn")).toString(), QStringLiteral("3004"));
+        QCOMPARE(values.value(QLatin1String("parent")).toObject().value(QLatin1String("name")).toString(),
+                 QStringLiteral("Allopathic"));
+    }
+
+    void pickerFromTheKeyboard_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("table") << false;
+        QTest::newRow("cards") << true;
+    }
+
+    void pickerFromTheKeyboard() {
+        QFETCH(bool, grid);
+        Server s;
+        s.server.on("POST", QStringLiteral("/customers"),
+                    RecordingHttpServer::envelope(
+                        QJsonObject{{QStringLiteral("id"), 77},
+                                    {QStringLiteral("name"), QStringLiteral("Fathima")},
+                                    {QStringLiteral("phone"), QStringLiteral("9840012345")}}));
+        QWidget parent;
+        parent.resize(1100, 760);
+        parent.show();
+        SelectorConfig config;
+        config.title = QStringLiteral("Select Customer");
+        config.gridView = grid;
+        config.displayedColumns = {QStringLiteral("name"), QStringLiteral("phone")};
+        config.filterColumns = {{QStringLiteral("name"), QStringLiteral("Name")},
+                                {QStringLiteral("phone"), QStringLiteral("Phone")}};
+        for (int i = 1; i <= 4; ++i)
+            config.data.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Customer %1").arg(i)},
+                                           {QStringLiteral("phone"), QStringLiteral("9000%1").arg(i)}});
+        config.allowQuickCreate = true;
+        config.quickCreateFields = {
+            FieldDef{.name = QStringLiteral("name"), .label = QStringLiteral("Name"), .required = true},
+            FieldDef{.name = QStringLiteral("phone"), .label = QStringLiteral("Phone"), .required = true}};
+        config.quickCreateFn = [&s](const QJsonObject &values, QObject *owner) {
+            return s.api->post(QStringLiteral("/customers"), values, owner);
+        };
+        GenericSelectorDialog dialog(config, &parent);
+        QSignalSpy chosen(&dialog, &GenericSelectorDialog::chosen);
+        dialog.open();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QLineEdit *name = dialog.filterBox(QStringLiteral("name"));
+        QLineEdit *phone = dialog.filterBox(QStringLiteral("phone"));
+        QAbstractItemView *rows = dialog.itemView();
+        QTRY_VERIFY(name->hasFocus());
+        type(Qt::Key_P, Qt::AltModifier);
+        QVERIFY(phone->hasFocus());
+        type(Qt::Key_N, Qt::AltModifier);
+        QVERIFY(name->hasFocus());
+        // F typed into a filter is a letter, not a jump.
+        type(Qt::Key_F);
+        QCOMPARE(name->text(), QStringLiteral("f"));
+        type(Qt::Key_Backspace);
+        // Down walks the filters, then into the rows.
+        type(Qt::Key_Down);
+        QVERIFY(phone->hasFocus());
+        type(Qt::Key_Down);
+        QVERIFY(rows->hasFocus());
+        QCOMPARE(rows->currentIndex().row(), 0);
+        type(grid ? Qt::Key_Right : Qt::Key_Down);
+        QCOMPARE(rows->currentIndex().row(), 1);
+        type(grid ? Qt::Key_Left : Qt::Key_Up);
+        QCOMPARE(rows->currentIndex().row(), 0);
+        // Above the first row (Left on the first card) the focus goes back to the last filter.
+        type(grid ? Qt::Key_Left : Qt::Key_Up);
+        QVERIFY(phone->hasFocus());
+        type(Qt::Key_Up);
+        QVERIFY(name->hasFocus());
+        // F outside a text box goes to the first filter.
+        rows->setFocus();
+        type(Qt::Key_F);
+        QVERIFY(name->hasFocus());
+        QVERIFY(name->text().isEmpty());
+        // Alt+R resets what was typed.
+        typeText(QStringLiteral("zz"));
+        QCOMPARE(dialog.visibleRowCount(), 0);
+        type(Qt::Key_R, Qt::AltModifier);
+        QVERIFY(name->text().isEmpty());
+        QCOMPARE(dialog.visibleRowCount(), 4);
+        QVERIFY(!dialog.quickCreatePanel()->isVisible());
+        // A name nobody has: cards open quick creation by themselves and Down reaches its form;
+        // in the table Alt+C opens it. Either way it is pre-filled from the filters.
+        typeText(QStringLiteral("Fathima"));
+        QCOMPARE(dialog.visibleRowCount(), 0);
+        QCOMPARE(dialog.quickCreatePanel()->isVisible(), grid);
+        if (grid) {
+            type(Qt::Key_Down);
+            type(Qt::Key_Down);
+        } else {
+            type(Qt::Key_C, Qt::AltModifier);
+        }
+        QVERIFY(dialog.quickCreatePanel()->isVisible());
+        auto *quickName = dialog.quickCreateForm()->control(QStringLiteral("name"));
+        QVERIFY(quickName->hasFocus());
+        QCOMPARE(qobject_cast<QLineEdit *>(quickName)->text(), QStringLiteral("Fathima"));
+        type(Qt::Key_Return);
+        typeText(QStringLiteral("9840012345"));
+        type(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(chosen.size(), 1);
+        QCOMPARE(s.server.requests().size(), 1);
+        const QJsonObject sent = s.server.requests().first().json();
+        QCOMPARE(sent.value(QLatin1String("name")).toString(), QStringLiteral("Fathima"));
+        QCOMPARE(sent.value(QLatin1String("phone")).toString(), QStringLiteral("9840012345"));
+        QCOMPARE(chosen.first().first().toJsonObject().value(QLatin1String("id")).toInt(), 77);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void pickerQuickCreateTogglesWithAltC() {
+        SelectorConfig config;
+        config.title = QStringLiteral("Pick");
+        config.displayedColumns = {QStringLiteral("name")};
+        config.filterColumns = {{QStringLiteral("name"), QStringLiteral("Name")}};
+        config.data = {QJsonObject{{QStringLiteral("name"), QStringLiteral("Anu")}}};
+        GenericSelectorDialog without(config);
+        without.open();
+        QVERIFY(QTest::qWaitForWindowActive(&without));
+        QTRY_VERIFY(without.filterBox(QStringLiteral("name"))->hasFocus());
+        type(Qt::Key_C, Qt::AltModifier); // not offered: nothing opens, nothing is typed
+        QVERIFY(!without.quickCreatePanel());
+        QVERIFY(without.filterBox(QStringLiteral("name"))->text().isEmpty());
+        without.reject();
+
+        config.allowQuickCreate = true;
+        config.quickCreateFields = {
+            FieldDef{.name = QStringLiteral("name"), .label = QStringLiteral("Name")}};
+        GenericSelectorDialog with(config);
+        with.open();
+        QVERIFY(QTest::qWaitForWindowActive(&with));
+        QTRY_VERIFY(with.filterBox(QStringLiteral("name"))->hasFocus());
+        type(Qt::Key_C, Qt::AltModifier);
+        QVERIFY(with.quickCreatePanel()->isVisible());
+        type(Qt::Key_C, Qt::AltModifier);
+        QVERIFY(!with.quickCreatePanel()->isVisible());
+        QVERIFY(with.filterBox(QStringLiteral("name"))->hasFocus());
     }
 
     void selectorFiltersAndChoosesWithEnter() {

@@ -44,7 +44,9 @@ StockHubTabs::StockHubTabs(Tab current, QWidget *parent)
     m_tabs->setDrawBase(false);
     layout->addWidget(m_tabs);
     layout->addStretch();
-    connect(m_tabs, &QTabBar::tabBarClicked, this, [this, current](int index) {
+    // Any change of tab opens its page: a click, the arrow keys on the bar, or the window's
+    // Alt+Left / Alt+Right.
+    connect(m_tabs, &QTabBar::currentChanged, this, [this, current](int index) {
         if (index == current || index < 0)
             return;
         static const char *const paths[] = {"/dashboard/inventory", "/dashboard/products",

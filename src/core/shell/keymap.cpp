@@ -106,12 +106,11 @@ const MenuEntry *entryForShortcut(const KeyChord &chord, const QVector<MenuSecti
 ShellKeyAction resolveShellKey(const KeyChord &chord, bool dialogOpen,
                                const QVector<MenuSection> &builtMenu) {
     ShellKeyAction action;
-    if (chord.ctrl || chord.meta)
+    if (chord.ctrl || chord.meta || dialogOpen)
         return action;
 
     if (chord.key == Qt::Key_F2 && !chord.alt && !chord.shift) {
-        if (!dialogOpen)
-            action.kind = ShellKeyAction::ToggleHeader;
+        action.kind = ShellKeyAction::ToggleHeader;
         return action;
     }
     if (!chord.alt)
@@ -120,23 +119,22 @@ ShellKeyAction resolveShellKey(const KeyChord &chord, bool dialogOpen,
     if (!chord.shift) {
         switch (chord.key) {
         case Qt::Key_H:
-            if (!dialogOpen)
-                action.kind = ShellKeyAction::ToggleHeader;
+            action.kind = ShellKeyAction::ToggleHeader;
             return action;
         case Qt::Key_M:
-            if (!dialogOpen)
-                action.kind = ShellKeyAction::ToggleSidebar;
+            action.kind = ShellKeyAction::ToggleSidebar;
             return action;
         case Qt::Key_Left:
+            action.kind = ShellKeyAction::PreviousTab;
+            return action;
         case Qt::Key_Right:
+            action.kind = ShellKeyAction::NextTab;
+            return action;
         case Qt::Key_Up:
+            action.kind = ShellKeyAction::ScrollUp;
+            return action;
         case Qt::Key_Down:
-            if (dialogOpen)
-                return action;
-            action.kind = chord.key == Qt::Key_Left    ? ShellKeyAction::PreviousTab
-                          : chord.key == Qt::Key_Right ? ShellKeyAction::NextTab
-                          : chord.key == Qt::Key_Up    ? ShellKeyAction::ScrollUp
-                                                       : ShellKeyAction::ScrollDown;
+            action.kind = ShellKeyAction::ScrollDown;
             return action;
         default:
             break;
@@ -149,8 +147,6 @@ ShellKeyAction resolveShellKey(const KeyChord &chord, bool dialogOpen,
             }
             return action;
         }
-    } else if (dialogOpen) {
-        return action;
     }
 
     if (!isLetter(chord.key) && !isDigit(chord.key))
@@ -160,6 +156,12 @@ ShellKeyAction resolveShellKey(const KeyChord &chord, bool dialogOpen,
         action.path = entry->path;
     }
     return action;
+}
+
+bool isShellLetterKey(const KeyChord &chord, const QVector<MenuSection> &builtMenu) {
+    if (!chord.alt || (!isLetter(chord.key) && !isDigit(chord.key)))
+        return false;
+    return resolveShellKey(chord, false, builtMenu).kind != ShellKeyAction::None;
 }
 
 ListKeyAction resolveListKey(const KeyChord &chord, const ListKeyContext &context) {

@@ -48,11 +48,14 @@ struct ShellKeyAction {
     QString path;     // Navigate
 };
 
-// The shell's keys over the built menu (after its filters). While a dialog is open F2, Alt+H, Alt+M,
-// the Alt+Shift shortcuts and the Alt+arrows are ignored; Alt+1..9 and Alt+letter still act.
-// Where two entries share a shortcut the first in menu order wins; children of a group never
-// answer a shortcut.
+// The shell's keys over the built menu (after its filters). While a dialog is open none of them
+// acts: a navigation behind an open form would throw the form away. Where two entries share a
+// shortcut the first in menu order wins; children of a group never answer a shortcut.
 ShellKeyAction resolveShellKey(const KeyChord &chord, bool dialogOpen, const QVector<MenuSection> &builtMenu);
+
+// An Alt letter or digit the shell answers: Alt+H, Alt+M, Alt+1..9 of a built section, an entry's
+// shortcut.
+bool isShellLetterKey(const KeyChord &chord, const QVector<MenuSection> &builtMenu);
 
 // The entry a sidebar shortcut opens, if any (first entry in menu order, children excluded).
 const MenuEntry *entryForShortcut(const KeyChord &chord, const QVector<MenuSection> &builtMenu);

@@ -482,12 +482,16 @@ void PosBottomBar::rebuildMenu(bool refill, const QString &key) {
     m_menu->clear();
     connect(m_menu->addAction(core::t("Bill History") + QStringLiteral(" [Alt+I]")), &QAction::triggered,
             this, &PosBottomBar::billHistory);
+    connect(m_menu->addAction(core::t("Wanted Items") + QStringLiteral(" [Alt+W]")), &QAction::triggered,
+            this, &PosBottomBar::wantedItems);
     connect(m_menu->addAction(m_state.syncEntry.isEmpty() ? core::t("Synced") + QStringLiteral(" [Alt+Y]")
                                                           : m_state.syncEntry),
             &QAction::triggered, this, &PosBottomBar::syncPanelRequested);
     connect(m_menu->addAction(core::t("Refill") + u' ' + (refill ? core::t("On") : core::t("Off")) +
                               QStringLiteral(" [Alt+F]")),
             &QAction::triggered, this, &PosBottomBar::toggleRefill);
+    connect(m_menu->addAction(core::t("Prescriptions") + QStringLiteral(" [Alt+R]")), &QAction::triggered,
+            this, &PosBottomBar::prescriptions);
 }
 
 void PosBottomBar::setStateTexts(const State &s) {

@@ -101,7 +101,9 @@ Q_SIGNALS:
     void newBill();
     void pendingBills();
     void billHistory();
+    void wantedItems();
     void toggleRefill();
+    void prescriptions();
     void chooseCustomer();
     void chooseDoctor();
     void attachPrescription();

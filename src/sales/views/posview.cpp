@@ -152,6 +152,10 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
     connect(m_bottom, &PosBottomBar::pendingBills, this, [this] { openBillList(true); });
     connect(m_bottom, &PosBottomBar::billHistory, this, [this] { openBillList(false); });
     connect(m_bottom, &PosBottomBar::toggleRefill, m_controller, &PosController::toggleRefillMode);
+    connect(m_bottom, &PosBottomBar::wantedItems, this,
+            [this] { announcePending("Wanted Items", QStringLiteral("Alt+W")); });
+    connect(m_bottom, &PosBottomBar::prescriptions, this,
+            [this] { announcePending("Prescriptions", QStringLiteral("Alt+R")); });
     connect(m_bottom, &PosBottomBar::chooseCustomer, this, &PosView::openCustomerPicker);
     connect(m_bottom, &PosBottomBar::chooseDoctor, this, &PosView::openDoctorPicker);
     connect(m_bottom, &PosBottomBar::attachPrescription, this, &PosView::choosePrescriptionFile);
@@ -189,6 +193,8 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
     });
     connect(m_controller, &PosController::deleteRequested, m_table, &PosBillingTable::showDeleteConfirmation);
     connect(m_table, &PosBillingTable::submitEntry, this, &PosView::submitEntry);
+    connect(m_table, &PosBillingTable::editItemPricing, this,
+            [this] { announcePending("Edit Item Pricing", QStringLiteral("Ctrl+E / F9")); });
     connect(m_table, &PosBillingTable::shortcutsRequested, this, &PosView::openShortcuts);
     connect(m_table->searchZone(), &PosSearchZone::batchSelected, this, [this](const QJsonObject &batch) {
         m_controller->addBatchFromSearch(batch, m_table->entryQuantityValue(), m_table->entryDiscountValue());
@@ -780,6 +786,17 @@ void PosView::openShortcuts() {
     dialog->open();
 }
 
+// A counter key whose dialog is not on this counter yet says so instead of doing nothing.
+void PosView::announcePending(const char *feature, const QString &keys) {
+    PosMessage message;
+    message.level = PosMessage::Level::Info;
+    message.title = core::t(feature);
+    message.text = core::t("Not set up on this counter yet; {{key}} will open it here.",
+                           {{QStringLiteral("key"), keys}});
+    message.seconds = 4;
+    showMessage(message);
+}
+
 void PosView::toggleFullScreen() {
     QWidget *w = window();
     if (w->isFullScreen())
@@ -875,10 +892,18 @@ bool PosView::handleScreenKey(QKeyEvent *e) {
         m_bottom->discountInput()->selectAll();
     } else if (is(e, Qt::Key_Y, alt)) {
         toggleSyncPanel();
-    } else if (is(e, Qt::Key_F9) || is(e, Qt::Key_F11) || is(e, Qt::Key_W, alt) || is(e, Qt::Key_O, alt) ||
-               is(e, Qt::Key_R, alt) || is(e, Qt::Key_L, alt)) {
-        // Combos, customer orders, the wanted book, prescriptions and the sync panel open their
-        // own dialogs once those modules are on the counter; the key is taken either way.
+    } else if (is(e, Qt::Key_F9)) {
+        announcePending("Medicine Combos", QStringLiteral("F9"));
+    } else if (is(e, Qt::Key_F11)) {
+        announcePending("New Customer Order", QStringLiteral("F11"));
+    } else if (is(e, Qt::Key_W, alt)) {
+        announcePending("Wanted Items", QStringLiteral("Alt+W"));
+    } else if (is(e, Qt::Key_O, alt)) {
+        announcePending("Load Customer Order", QStringLiteral("Alt+O"));
+    } else if (is(e, Qt::Key_R, alt)) {
+        announcePending("Prescriptions", QStringLiteral("Alt+R"));
+    } else if (is(e, Qt::Key_L, alt)) {
+        announcePending("Customer Prescriptions", QStringLiteral("Alt+L"));
     } else {
         return false;
     }

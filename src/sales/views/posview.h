@@ -92,6 +92,7 @@ protected:
 private:
     bool commitEdits();
     bool handleScreenKey(QKeyEvent *event);
+    void announcePending(const char *feature, const QString &keys);
     bool belongsHere(const QWidget *widget) const;
     bool anyBoxOpen() const;
     void showMessage(const PosMessage &message);

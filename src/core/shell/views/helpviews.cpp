@@ -8,10 +8,14 @@
 #include "core/views/theme.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +28,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmo::core {
 
@@ -52,6 +58,118 @@ const Article kArticles[] = {
     {"Billing Setup", "To configure billing, go to Settings → Billing...", "receipt_long"},
     {"Pharmacy Settings Guide", "Pharmacy settings include stock, suppliers, etc.", "local_pharmacy"},
 };
+
+// The keys of one shipped keyboard reference, in the order the document lists them (a JSON object
+// forgets its order, so the raw text gives it back).
+QStringList keysInOrder(const QJsonObject &object, const QString &raw, qsizetype from) {
+    QStringList keys = object.keys();
+    auto position = [&raw, from](const QString &key) {
+        const qsizetype at = raw.indexOf(QString(u'"' + key + u'"'), from);
+        return at < 0 ? raw.size() : at;
+    };
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&position](const QString &a, const QString &b) { return position(a) < position(b); });
+    return keys;
+}
+
+QString actionText(const QJsonValue &value) {
+    if (!value.isArray())
+        return t(value.toString());
+    QStringList texts;
+    for (const QJsonValue &item : value.toArray())
+        texts << t(item.toString());
+    return texts.join(QStringLiteral("; "));
+}
+
+// Key captions on the left, what they do on the right, two pairs to a line.
+void addKeyRows(QVBoxLayout *layout, QWidget *parent, const QJsonObject &keys, const QString &raw,
+                qsizetype from) {
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(theme::SpaceLg);
+    grid->setVerticalSpacing(4);
+    int index = 0;
+    for (const QString &key : keysInOrder(keys, raw, from)) {
+        auto *keyLabel = new QLabel(key, parent);
+        keyLabel->setObjectName(QStringLiteral("shortcutKey"));
+        keyLabel->setStyleSheet(QStringLiteral("font-family: monospace; font-weight: 600; color: %1;")
+                                    .arg(theme::PrimaryDark.name()));
+        auto *action = new QLabel(actionText(keys.value(key)), parent);
+        action->setObjectName(QStringLiteral("shortcutAction"));
+        action->setWordWrap(true);
+        grid->addWidget(keyLabel, index / 2, (index % 2) * 2, Qt::AlignTop);
+        grid->addWidget(action, index / 2, (index % 2) * 2 + 1, Qt::AlignTop);
+        ++index;
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    layout->addLayout(grid);
+}
+
+QLabel *groupHeading(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+// One shipped keyboard reference (/assets/<file>) as a card: its groups of keys, then its dialogs.
+QWidget *shortcutReference(const QString &file, const QString &name, QWidget *parent) {
+    auto *card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("shortcutReference_") + name);
+    card->setProperty("role", QStringLiteral("card"));
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(theme::SpaceLg, theme::SpaceLg, theme::SpaceLg, theme::SpaceLg);
+    layout->setSpacing(theme::SpaceSm);
+    QFile source(QStringLiteral(":/assets/") + file);
+    const QString raw = source.open(QIODevice::ReadOnly) ? QString::fromUtf8(source.readAll()) : QString();
+    const QJsonObject document = QJsonDocument::fromJson(raw.toUtf8()).object();
+    if (document.isEmpty()) {
+        auto *missing = new QLabel(t("The keyboard reference could not be read."), card);
+        missing->setProperty("role", QStringLiteral("error"));
+        layout->addWidget(missing);
+        return card;
+    }
+    auto *title = new QLabel(t(document.value(QStringLiteral("module")).toString()), card);
+    title->setProperty("role", QStringLiteral("subheading"));
+    layout->addWidget(title);
+    const QJsonObject groups = document.value(QStringLiteral("shortcuts")).toObject();
+    // The groups come after the dialogs, which carry "shortcuts" of their own.
+    const qsizetype groupsAt = raw.lastIndexOf(QStringLiteral("\"shortcuts\""));
+    for (const QString &group : keysInOrder(groups, raw, groupsAt)) {
+        layout->addSpacing(theme::SpaceSm);
+        layout->addWidget(groupHeading(t(group), card));
+        const QJsonValue keys = groups.value(group);
+        if (keys.isArray()) {
+            for (const QJsonValue &line : keys.toArray()) {
+                auto *item = new QLabel(QStringLiteral("• ") + t(line.toString()), card);
+                item->setWordWrap(true);
+                layout->addWidget(item);
+            }
+            continue;
+        }
+        addKeyRows(layout, card, keys.toObject(), raw, raw.indexOf(QString(u'"' + group + u'"'), groupsAt));
+    }
+    const QJsonArray modals = document.value(QStringLiteral("modals")).toArray();
+    if (!modals.isEmpty()) {
+        layout->addSpacing(theme::SpaceMd);
+        auto *dialogs = new QLabel(t("Dialogs"), card);
+        dialogs->setProperty("role", QStringLiteral("subheading"));
+        layout->addWidget(dialogs);
+    }
+    for (const QJsonValue &value : modals) {
+        const QJsonObject modal = value.toObject();
+        const QString modalName = modal.value(QStringLiteral("name")).toString();
+        QString heading = t(modalName);
+        const QString description = modal.value(QStringLiteral("description")).toString();
+        if (!description.isEmpty())
+            heading += QStringLiteral(" — ") + t(description);
+        layout->addSpacing(theme::SpaceSm);
+        layout->addWidget(groupHeading(heading, card));
+        addKeyRows(layout, card, modal.value(QStringLiteral("shortcuts")).toObject(), raw,
+                   raw.indexOf(QString(u'"' + modalName + u'"')));
+    }
+    return card;
+}
 
 // A clickable block whose caption wraps (a push button would not, and would force the page wider
 // than the window in Tamil at large font sizes). Enter or Space activates it from the keyboard.
@@ -264,6 +382,18 @@ void HelpCenterView::build() {
     kbLayout->addStretch();
     show(m_chosenCard);
     m_tabs->addTab(kbPage, t("Knowledge Base"));
+
+    auto *keysPage = new QWidget;
+    keysPage->setObjectName(QStringLiteral("keyboardReference"));
+    auto *keysLayout = new QVBoxLayout(keysPage);
+    keysLayout->setContentsMargins(0, theme::SpaceLg, 0, 0);
+    keysLayout->setSpacing(theme::SpaceLg);
+    keysLayout->addWidget(
+        shortcutReference(QStringLiteral("dashboard-shortcuts.json"), QStringLiteral("dashboard"), keysPage));
+    keysLayout->addWidget(
+        shortcutReference(QStringLiteral("pos-shortcuts.json"), QStringLiteral("pos"), keysPage));
+    keysLayout->addStretch();
+    m_tabs->addTab(keysPage, t("Keyboard Shortcuts"));
     m_tabs->setCurrentIndex(tab);
     layout->addWidget(m_tabs, 1);
 }

@@ -16,9 +16,7 @@
 #include "core/views/theme.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QHash>
-#include <QKeyEvent>
 
 namespace velmo::core {
 
@@ -50,16 +48,6 @@ void applyStoredFontSize() {
 }
 
 } // namespace
-
-bool anyDialogOpen() {
-    if (QApplication::activeModalWidget())
-        return true;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QDialog *>(widget) && widget->isVisible())
-            return true;
-    }
-    return false;
-}
 
 Router::Route shellRoute(const QString &pattern, Router::Factory factory) {
     Router::Route route;
@@ -183,7 +171,7 @@ void ShellModule::restartInterface() {
         Qt::QueuedConnection);
 }
 
-bool ShellModule::eventFilter(QObject *watched, QEvent *event) {
+bool ShellModule::eventFilter(QObject *, QEvent *event) {
     switch (event->type()) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
@@ -193,37 +181,9 @@ bool ShellModule::eventFilter(QObject *watched, QEvent *event) {
             m_notices->recordActivity();
         break;
     default:
-        return false;
+        break;
     }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    return handleKey(watched, static_cast<QKeyEvent *>(event));
-}
-
-bool ShellModule::handleKey(QObject *watched, QKeyEvent *event) {
-    if (!m_shell || !m_shell->isVisible())
-        return false;
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget)
-        return false;
-    QWidget *window = widget->window();
-    // Keys typed into an open drop-down stay there.
-    if (window->windowType() == Qt::Popup)
-        return false;
-    const bool dialog = anyDialogOpen();
-    if (window != m_shell->window() && !dialog)
-        return false;
-    const ShellKeyAction action = resolveShellKey(KeyChord::from(event->key(), event->modifiers()), dialog,
-                                                  m_shell->sidebar()->builtMenu());
-    if (action.kind == ShellKeyAction::None)
-        return false;
-    // Holding a key down must not flip the header or the sidebar back and forth.
-    if (event->isAutoRepeat() && action.kind != ShellKeyAction::ScrollUp &&
-        action.kind != ShellKeyAction::ScrollDown)
-        return true;
-    m_shell->perform(action);
-    event->accept();
-    return true;
+    return false;
 }
 
 } // namespace velmo::core

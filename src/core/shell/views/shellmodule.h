@@ -46,7 +46,6 @@ protected:
 private:
     void registerRoutes();
     QWidget *frame(QWidget *view, const RouteMatch &match, QWidget *current);
-    bool handleKey(QObject *watched, QKeyEvent *event);
 
     ClientApp *m_client;
     Router *m_router;
@@ -65,8 +64,5 @@ void registerShell(Router &router);
 // (authentication, working context, the product editors' roles). Modules register their views
 // with router.setRoute(shellRoute(pattern, factory)).
 Router::Route shellRoute(const QString &pattern, Router::Factory factory);
-
-// True while any dialog is open (the shell then ignores some of its keys).
-bool anyDialogOpen();
 
 } // namespace velmo::core

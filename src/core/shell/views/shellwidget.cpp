@@ -9,9 +9,11 @@
 #include "core/shell/views/shellheader.h"
 #include "core/shell/views/shellmodule.h"
 #include "core/shell/views/sidebar.h"
+#include "core/views/keyrouting.h"
 #include "core/views/theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,6 +111,26 @@ ShellWidget::ShellWidget(ShellModule *module, QWidget *parent)
         connect(language, &LanguageService::languageChanged, this, &ShellWidget::retranslate);
     retranslate();
     applyLayoutState();
+
+    // The shell answers last: the focused view and any open dialog have had the key first.
+    setKeyHandler(this, KeyReach::Window, [this](const KeyOffer &offer) { return onKey(offer); });
+}
+
+KeyClaim ShellWidget::onKey(const KeyOffer &offer) {
+    const KeyChord chord = KeyChord::from(offer.event->key(), offer.event->modifiers());
+    const QVector<MenuSection> &menu = m_sidebar->builtMenu();
+    const ShellKeyAction action = resolveShellKey(chord, offer.dialogAbove, menu);
+    if (action.kind == ShellKeyAction::None) {
+        // Under a dialog the shell's Alt letters do nothing, and must not type their letter into
+        // the dialog's text box either.
+        return offer.dialogAbove && isShellLetterKey(chord, menu) ? KeyClaim::Handled : KeyClaim::Pass;
+    }
+    // Holding a key down must not flip the header or the sidebar back and forth.
+    if (offer.event->isAutoRepeat() && action.kind != ShellKeyAction::ScrollUp &&
+        action.kind != ShellKeyAction::ScrollDown)
+        return KeyClaim::Handled;
+    perform(action);
+    return KeyClaim::Handled;
 }
 
 void ShellWidget::retranslate() {
@@ -140,6 +162,8 @@ void ShellWidget::setView(QWidget *view, const QString &path) {
         view->setParent(m_contentHost);
         m_contentLayout->addWidget(view);
         view->show();
+        // A just-opened view takes the keys at once: its first filter, its table or first field.
+        focusDefault(view);
     }
     m_content->verticalScrollBar()->setValue(0);
     m_sidebar->setCurrentPath(path);

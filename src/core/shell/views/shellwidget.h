@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/shell/keymap.h"
+#include "core/views/keyrouting.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -38,6 +39,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    KeyClaim onKey(const KeyOffer &offer);
     void applyLayoutState();
     void placeOverlays();
     void retranslate();

@@ -6,6 +6,8 @@
 #include "core/i18n/languageservice.h"
 #include "core/notificationcenter.h"
 #include "core/session/authservice.h"
+#include "core/shell/keymap.h"
+#include "core/views/keyrouting.h"
 #include "core/views/theme.h"
 #include "core/widgets/csvservice.h"
 #include "core/widgets/jsonrowmodel.h"
@@ -35,7 +37,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -190,17 +191,14 @@ BaseTable::BaseTable(const BaseTableConfig &config, QWidget *parent)
     connect(m_filter, &QAbstractItemModel::rowsRemoved, this, &BaseTable::refreshPaging);
     connect(m_filter, &QAbstractItemModel::layoutChanged, this, &BaseTable::refreshPaging);
 
-    auto shortcut = [this](QKeyCombination keys, auto slot) {
-        auto *s = new QShortcut(QKeySequence(keys), this);
-        s->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(s, &QShortcut::activated, this, slot);
-    };
-    if (config.showAddButton)
-        shortcut(Qt::ALT | Qt::Key_N, &BaseTable::openAdd);
-    if (config.showExport)
-        shortcut(Qt::ALT | Qt::Key_X, &BaseTable::openExport);
-    if (config.showRefresh)
-        shortcut(Qt::ALT | Qt::Key_Z, &BaseTable::reload);
+    // The list's keys act wherever the focus is in the window while the list is shown, ahead of
+    // the shell's; with a dialog open only Alt+C (clear the filters) still acts.
+    core::setKeyHandler(this, core::KeyReach::Window,
+                        [this](const core::KeyOffer &offer) { return onKey(offer); });
+    if (!m_filterOrder.isEmpty())
+        core::setDefaultFocus(m_filterOrder.constFirst());
+    else
+        core::setDefaultFocus(m_view);
     refreshPaging();
 }
 
@@ -220,6 +218,84 @@ bool BaseTable::allowed(const QString &permission) const {
     if (!auth)
         return true;
     return auth->isPrivileged() || auth->isRootAdmin() || auth->hasPermission(permission);
+}
+
+namespace {
+
+// Left and Right move between filter fields only from the edge of a text, so a typed filter can
+// still be edited; a drop-down or check box has no text to move in.
+bool leavesField(QWidget *field, bool forward) {
+    if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        if (edit->hasSelectedText() && edit->selectedText() == edit->text())
+            return true;
+        return forward ? edit->cursorPosition() >= edit->text().size() : edit->cursorPosition() <= 0;
+    }
+    if (auto *date = qobject_cast<QDateEdit *>(field))
+        return forward ? date->currentSectionIndex() >= date->sectionCount() - 1
+                       : date->currentSectionIndex() <= 0;
+    return true;
+}
+
+} // namespace
+
+core::KeyClaim BaseTable::onKey(const core::KeyOffer &offer) {
+    QWidget *bar = findChild<QWidget *>(QStringLiteral("filterBar"));
+    core::ListKeyContext context;
+    context.offersAdd = m_config.showAddButton && allowed(m_config.createPermission);
+    context.offersExport = m_config.showExport;
+    context.offersRefresh = m_config.showRefresh;
+    context.hasFilters = !m_filterOrder.isEmpty();
+    context.dialogOpen = offer.dialogAbove;
+    context.focusInFilterBar = bar && bar->isAncestorOf(offer.target);
+    const core::KeyChord chord = core::KeyChord::from(offer.event->key(), offer.event->modifiers());
+    const core::ListKeyAction action = core::resolveListKey(chord, context);
+    if (action != core::ListKeyAction::None && offer.event->isAutoRepeat() &&
+        action != core::ListKeyAction::PreviousFilter && action != core::ListKeyAction::NextFilter)
+        return core::KeyClaim::Handled; // a held key opens one dialog, not a pile of them
+    switch (action) {
+    case core::ListKeyAction::None:
+        return core::KeyClaim::Pass;
+    case core::ListKeyAction::Add:
+        openAdd();
+        break;
+    case core::ListKeyAction::Export:
+        openExport();
+        break;
+    case core::ListKeyAction::Reload:
+        reload();
+        break;
+    case core::ListKeyAction::ClearFilters:
+        clearFilters();
+        break;
+    case core::ListKeyAction::FocusFirstFilter:
+        focusFilter(0);
+        break;
+    case core::ListKeyAction::PreviousFilter:
+    case core::ListKeyAction::NextFilter: {
+        const bool forward = action == core::ListKeyAction::NextFilter;
+        int index = -1;
+        for (int i = 0; i < m_filterOrder.size(); ++i) {
+            if (m_filterOrder.at(i) == offer.target || m_filterOrder.at(i)->isAncestorOf(offer.target))
+                index = i;
+        }
+        if (index < 0 || !leavesField(m_filterOrder.at(index), forward))
+            return core::KeyClaim::Pass;
+        const int next = index + (forward ? 1 : -1);
+        if (next >= 0 && next < m_filterOrder.size())
+            focusFilter(next);
+        break; // at either end the key stops there
+    }
+    }
+    return core::KeyClaim::Handled;
+}
+
+void BaseTable::focusFilter(int index) {
+    QWidget *field = m_filterOrder.value(index);
+    if (!field)
+        return;
+    field->setFocus(Qt::ShortcutFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
 }
 
 bool BaseTable::canEdit(const QJsonObject &row) const {
@@ -350,6 +426,7 @@ void BaseTable::buildFilterBar(QVBoxLayout *layout) {
         QWidget *control = makeFilterControl(filter, bar);
         control->setObjectName(QStringLiteral("filter_") + filter.key);
         m_filterControls.insert(filter.key, control);
+        m_filterOrder.append(control);
         row->addWidget(control);
         ++inlineCount;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/apiresult.h"
+#include "core/views/keyrouting.h"
 #include "core/widgets/definitions.h"
 #include "core/widgets/pagingstate.h"
 #include "core/widgets/rowfilter.h"
@@ -137,6 +138,8 @@ Q_SIGNALS:
     void formDialogOpened(velmo::widgets::DynamicFormDialog *dialog, const QJsonObject &row);
 
 private:
+    core::KeyClaim onKey(const core::KeyOffer &offer);
+    void focusFilter(int index);
     void buildHeader(QVBoxLayout *layout);
     void buildFilterBar(QVBoxLayout *layout);
     void buildFooter(QVBoxLayout *layout);
@@ -167,6 +170,7 @@ private:
     QVBoxLayout *m_topArea;
     ModalAlert *m_alert;
     QHash<QString, QWidget *> m_filterControls;
+    QVector<QWidget *> m_filterOrder; // the filter bar's fields, left to right
     FilterState m_state;
     PagingState m_paging;
     QLabel *m_rangeLabel = nullptr;

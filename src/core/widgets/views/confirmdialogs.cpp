@@ -1,6 +1,7 @@
 #include "core/widgets/views/confirmdialogs.h"
 
 #include "core/i18n/languageservice.h"
+#include "core/shell/keymap.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/modalalert.h"
 
@@ -128,17 +129,18 @@ void ConfirmModal::choose(const QString &action) {
 }
 
 void ConfirmModal::keyPressEvent(QKeyEvent *event) {
+    QStringList actions;
+    for (const Button &def : std::as_const(m_buttonDefs))
+        actions << def.action;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QString primary = QStringLiteral("confirm");
-        for (const Button &def : std::as_const(m_buttonDefs)) {
-            if (def.role == QLatin1String("primary") || def.role == QLatin1String("danger"))
-                primary = def.action;
-        }
-        choose(primary);
+        // Enter answers with the last button, whichever button holds the focus.
+        if (const std::optional<int> last = core::confirmEnterButton(actions); last && !event->isAutoRepeat())
+            choose(actions.at(*last));
         return;
     }
     if (event->key() == Qt::Key_Escape) {
-        choose(QStringLiteral("cancel"));
+        // Only a cancel-like button answers Escape; without one the dialog just closes.
+        choose(core::confirmEscapeAction(actions));
         return;
     }
     QDialog::keyPressEvent(event);

@@ -10,8 +10,9 @@ class QPushButton;
 
 namespace velmo::widgets {
 
-// A confirmation with a list of buttons; Enter picks the primary ("confirm") button, Escape
-// "cancel", the window's close button "close".
+// A confirmation with a list of buttons; Enter picks the last button, Escape the first button whose
+// action is "cancel", "close" or "no" (never another one: without such a button it answers
+// "close"), the window's close button "close".
 class ConfirmModal : public QDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "core/widgets/views/dynamicform.h"
 
 #include "core/i18n/languageservice.h"
+#include "core/views/keyrouting.h"
 #include "core/views/theme.h"
 #include "core/widgets/jsonvalues.h"
 #include "core/widgets/views/dialogseams.h"
@@ -57,6 +58,8 @@ DynamicForm::DynamicForm(QWidget *parent)
     : QWidget(parent)
     , m_model(new FormModel(this)) {
     setObjectName(QStringLiteral("dynamicForm"));
+    core::setKeyHandler(this, core::KeyReach::Focus,
+                        [this](const core::KeyOffer &offer) { return onKey(offer); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(core::theme::SpaceLg);
@@ -578,60 +581,109 @@ bool DynamicForm::isReadOnly(QWidget *target) const {
 }
 
 void DynamicForm::moveFocusAfter(QWidget *target, bool submitOnLast) {
+    if (!moveFocus(target, 1) && submitOnLast)
+        submit();
+}
+
+bool DynamicForm::moveFocus(QWidget *target, int direction) {
     int index = -1;
     for (int i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).focusTarget == target) {
+        if (m_entries.at(i).focusTarget == target)
             index = i;
-            break;
-        }
     }
-    for (int i = index + 1; i < m_entries.size(); ++i) {
+    for (int i = index + direction; i >= 0 && i < m_entries.size(); i += direction) {
         const Entry &next = m_entries.at(i);
         if (next.container->isVisibleTo(this) && next.control->isEnabled()) {
             next.focusTarget->setFocus(Qt::TabFocusReason);
             if (auto *edit = qobject_cast<QLineEdit *>(next.focusTarget))
                 edit->selectAll();
-            return;
+            return true;
         }
     }
-    if (submitOnLast)
-        submit();
+    return false;
+}
+
+const DynamicForm::Entry *DynamicForm::entryHolding(const QWidget *widget) const {
+    for (const Entry &entry : m_entries) {
+        if (entry.focusTarget == widget || entry.control == widget || entry.control->isAncestorOf(widget))
+            return &entry;
+    }
+    return nullptr;
+}
+
+core::KeyClaim DynamicForm::onKey(const core::KeyOffer &offer) {
+    QKeyEvent *key = offer.event;
+    QWidget *target = offer.target;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && mods == Qt::ControlModifier) {
+        if (!key->isAutoRepeat())
+            submit();
+        return core::KeyClaim::Handled;
+    }
+    if (key->key() == Qt::Key_F9 && mods == Qt::NoModifier) {
+        focusFirst();
+        return core::KeyClaim::Handled;
+    }
+    const Entry *entry = entryHolding(target);
+    const FieldDef *field = entry ? m_model->field(entry->name) : nullptr;
+    const bool isLookup = field && field->type == QLatin1String("lookup") && target == entry->focusTarget;
+    if (isLookup && ((key->key() == Qt::Key_Space && mods == Qt::NoModifier) || enter ||
+                     (key->key() == Qt::Key_F2 && mods == Qt::NoModifier) ||
+                     (key->key() == Qt::Key_Down && mods == Qt::AltModifier))) {
+        if (!key->isAutoRepeat())
+            openLookup(entry->name);
+        return core::KeyClaim::Handled;
+    }
+    // The form's controls keep F2 for themselves (the window's header toggle does not take it).
+    if (key->key() == Qt::Key_F2 && mods == Qt::NoModifier)
+        return core::KeyClaim::Deliver;
+    if (!entry || target != entry->focusTarget)
+        return core::KeyClaim::Pass; // a button, or a part of a custom control
+    const bool down = key->key() == Qt::Key_Down && mods == Qt::NoModifier;
+    const bool up = key->key() == Qt::Key_Up && mods == Qt::NoModifier;
+    if (!enter && !down && !up)
+        return core::KeyClaim::Pass;
+    if (qobject_cast<QAbstractButton *>(target))
+        return core::KeyClaim::Pass; // a button's Enter presses it
+    // An autocomplete answers its own arrows and Enter while its list is in use.
+    if (auto *search = qobject_cast<SearchAutocomplete *>(entry->control);
+        search && (!enter || search->resultsOpen()))
+        return core::KeyClaim::Pass;
+    const bool multiLine = qobject_cast<QPlainTextEdit *>(target) != nullptr;
+    if (multiLine && (!enter || mods & Qt::ShiftModifier))
+        return core::KeyClaim::Pass; // arrows move in the text; Shift+Enter starts a new line
+    if (enter && mods != Qt::NoModifier && !multiLine)
+        return core::KeyClaim::Pass;
+    if (enter && isReadOnly(target))
+        return core::KeyClaim::Handled;
+    m_model->touch(entry->name);
+    if (up) {
+        moveFocus(target, -1);
+    } else if (down) {
+        // Past the last field the focus goes on to the form's button.
+        if (!moveFocus(target, 1) && m_submit->isVisible() && m_submit->isEnabled())
+            m_submit->setFocus(Qt::TabFocusReason);
+    } else {
+        moveFocusAfter(target);
+    }
+    return core::KeyClaim::Handled;
 }
 
 bool DynamicForm::eventFilter(QObject *watched, QEvent *event) {
-    auto *target = qobject_cast<QWidget *>(watched);
-    if (!target || event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    const Entry *entry = nullptr;
-    for (const Entry &candidate : std::as_const(m_entries)) {
-        if (candidate.focusTarget == target)
-            entry = &candidate;
+    // A click anywhere on a lookup's box opens its picker, not only on the small button.
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto *target = qobject_cast<QWidget *>(watched);
+        const Entry *entry = target ? entryHolding(target) : nullptr;
+        const FieldDef *field = entry ? m_model->field(entry->name) : nullptr;
+        if (field && field->type == QLatin1String("lookup") && target->isEnabled() &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton &&
+            target->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+            openLookup(entry->name);
+            return true;
+        }
     }
-    if (!entry)
-        return QWidget::eventFilter(watched, event);
-    const FieldDef *field = m_model->field(entry->name);
-    const bool isLookup = field && field->type == QLatin1String("lookup");
-    if (isLookup && (key->key() == Qt::Key_Space || key->key() == Qt::Key_F2 ||
-                     (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier))) {
-        openLookup(entry->name);
-        return true;
-    }
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return QWidget::eventFilter(watched, event);
-    // A text area keeps Shift+Enter for a new line.
-    if (qobject_cast<QPlainTextEdit *>(target) && key->modifiers() & Qt::ShiftModifier)
-        return false;
-    // An open autocomplete list takes Enter for its choice.
-    if (auto *search = qobject_cast<SearchAutocomplete *>(entry->control); search && search->resultsOpen())
-        return false;
-    if (qobject_cast<QPushButton *>(target))
-        return false; // a button's Enter presses it
-    if (isReadOnly(target))
-        return true;
-    m_model->touch(entry->name);
-    moveFocusAfter(target);
-    return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void DynamicForm::openLookup(const QString &name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/views/keyrouting.h"
 #include "core/widgets/definitions.h"
 #include "core/widgets/formmodel.h"
 
@@ -13,8 +14,10 @@ class QPushButton;
 
 namespace velmo::widgets {
 
-// A form built from field definitions. Enter in a control moves to the next visible enabled
-// control and submits on the last; a read-only control ignores Enter. Replacing the fields with
+// A form built from field definitions. Enter or Down in a control moves to the next visible enabled
+// control (Enter submits on the last), Up to the previous one; a read-only control ignores Enter,
+// except a lookup, which opens its picker (as do a click on its box, Space, F2 and Alt+Down).
+// Ctrl+Enter submits from anywhere in the form and F9 goes back to the first field. Replacing the fields with
 // the same names updates validators, enabled state and changed initial values and keeps what was
 // typed; other names rebuild the form.
 class DynamicForm : public QWidget {
@@ -82,7 +85,10 @@ private:
     void syncVisibility();
     void syncErrors();
     void syncLabel(const Entry &entry, const FieldDef &field);
+    core::KeyClaim onKey(const core::KeyOffer &offer);
     void moveFocusAfter(QWidget *target, bool submitOnLast = true);
+    bool moveFocus(QWidget *target, int direction); // false: no field that way
+    const Entry *entryHolding(const QWidget *widget) const;
     void openLookup(const QString &name);
     void pickFile(const QString &name);
     const Entry *entryOf(const QString &name) const;

@@ -2,6 +2,7 @@
 
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
+#include "core/views/keyrouting.h"
 #include "core/views/theme.h"
 #include "core/widgets/jsonrowmodel.h"
 #include "core/widgets/jsonvalues.h"
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -127,7 +127,7 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
         m_search->setObjectName(QStringLiteral("selectorSearch"));
         m_search->setPlaceholderText(core::t("Search..."));
         m_search->setClearButtonEnabled(true);
-        m_search->installEventFilter(this);
+        m_filterOrder.append(m_search);
         connect(m_search, &QLineEdit::textChanged, this,
                 [this](const QString &text) { onFilter(m_config.unifiedSearchColumnKey, text); });
         filterRow->addWidget(m_search, 2);
@@ -147,6 +147,7 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
             connect(combo, &QComboBox::currentIndexChanged, this,
                     [this, combo, key](int index) { onFilter(key, combo->itemData(index).toString()); });
             m_filters.insert(filter.key, combo);
+            m_filterOrder.append(combo);
             filterRow->addWidget(combo, 1);
             continue;
         }
@@ -154,11 +155,11 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
         edit->setObjectName(QStringLiteral("selectorFilter_") + filter.key);
         edit->setPlaceholderText(core::t(filter.label));
         edit->setClearButtonEnabled(true);
-        edit->installEventFilter(this);
         const QString key = filter.key;
         connect(edit, &QLineEdit::textChanged, this,
                 [this, key](const QString &text) { onFilter(key, text); });
         m_filters.insert(filter.key, edit);
+        m_filterOrder.append(edit);
         filterRow->addWidget(edit, 1);
         if (!first)
             first = edit;
@@ -166,6 +167,7 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
     auto *reset = new QPushButton(core::t("Reset"), this);
     reset->setObjectName(QStringLiteral("selectorReset"));
     reset->setToolTip(QStringLiteral("Alt+R"));
+    reset->setFocusPolicy(Qt::NoFocus); // the filters and the rows are the Tab and arrow path
     reset->setAutoDefault(false);
     connect(reset, &QPushButton::clicked, this, &GenericSelectorDialog::resetFilters);
     filterRow->addWidget(reset);
@@ -192,7 +194,6 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
         m_grid->setSpacing(4);
         m_grid->setModel(m_page);
         m_grid->setItemDelegate(new CardDelegate(config.displayedColumns, config.columnHeaders, m_grid));
-        m_grid->installEventFilter(this);
         connect(m_grid, &QListView::activated, this, &GenericSelectorDialog::chooseCurrent);
         connect(m_grid, &QListView::clicked, this, [this] { chooseCurrent(); });
         layout->addWidget(m_grid, 1);
@@ -209,13 +210,12 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
         m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         m_table->setShowGrid(false);
-        m_table->installEventFilter(this);
         connect(m_table, &QTableView::activated, this, &GenericSelectorDialog::chooseCurrent);
         connect(m_table, &QTableView::doubleClicked, this, &GenericSelectorDialog::chooseCurrent);
         layout->addWidget(m_table, 1);
     }
 
-    if (config.gridView && config.allowQuickCreate) {
+    if (config.allowQuickCreate) {
         m_quickPanel = new QFrame(this);
         m_quickPanel->setObjectName(QStringLiteral("quickCreatePanel"));
         m_quickPanel->setProperty("role", QStringLiteral("card"));
@@ -289,8 +289,8 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
     };
     connect(m_prev, &QPushButton::clicked, this, [turn] { turn(-1); });
     connect(m_next, &QPushButton::clicked, this, [turn] { turn(1); });
-    auto *resetKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_R), this);
-    connect(resetKey, &QShortcut::activated, this, &GenericSelectorDialog::resetFilters);
+    core::setKeyHandler(this, core::KeyReach::Focus,
+                        [this](const core::KeyOffer &offer) { return onKey(offer); });
 
     updateData(config.pageLength > 0 ? config.pageLength : int(config.data.size()), m_paging.pageSize,
                config.data, config.alternatives, config.warningMessage);
@@ -368,6 +368,8 @@ void GenericSelectorDialog::onFilter(const QString &key, const QString &value) {
     else
         m_state.values.insert(key, value);
     m_paging.pageIndex = 0;
+    if (m_quickChoice == QuickHidden)
+        m_quickChoice = QuickAuto; // new filters may find nothing again
     if (m_server && m_config.onSearchChange) {
         m_config.onSearchChange(key, value.trimmed());
         return; // new rows come through updateData
@@ -414,32 +416,140 @@ void GenericSelectorDialog::chooseCurrent() {
     accept();
 }
 
-bool GenericSelectorDialog::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool inFilter = qobject_cast<QLineEdit *>(watched) != nullptr;
-        if (inFilter && key->key() == Qt::Key_Down) {
-            itemView()->setFocus();
-            if (!itemView()->currentIndex().isValid())
-                highlightFirst();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (m_quickPanel && m_quickPanel->isVisible() && inFilter)
-                return false;
-            chooseCurrent();
-            return true;
+void GenericSelectorDialog::focusFilter(int index) {
+    QWidget *field = m_filterOrder.value(index);
+    if (!field)
+        return;
+    field->setFocus(Qt::ShortcutFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+}
+
+void GenericSelectorDialog::toggleQuickCreate() {
+    if (!m_quickPanel)
+        return;
+    m_quickChoice = m_quickPanel->isVisible() ? QuickHidden : QuickShown;
+    maybeQuickCreate();
+    if (m_quickPanel->isVisible())
+        m_quickForm->focusFirst();
+    else
+        focusFilter(0);
+}
+
+// True when `index` sits on the top line of the card grid.
+bool GenericSelectorDialog::onFirstGridLine(const QModelIndex &index) const {
+    const QRect current = m_grid->visualRect(index);
+    for (int row = 0; row < index.row(); ++row) {
+        if (m_grid->visualRect(m_page->index(row, 0)).bottom() < current.top())
+            return false;
+    }
+    return true;
+}
+
+core::KeyClaim GenericSelectorDialog::onKey(const core::KeyOffer &offer) {
+    QKeyEvent *key = offer.event;
+    QWidget *target = offer.target;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    const int filterIndex = int(m_filterOrder.indexOf(target));
+    const bool inQuickForm = m_quickPanel && m_quickPanel->isAncestorOf(target);
+    const bool typing = qobject_cast<QLineEdit *>(target) != nullptr;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    QAbstractItemView *rows = itemView();
+    const bool inRows = target == rows || rows->isAncestorOf(target);
+
+    if (mods == Qt::AltModifier) {
+        switch (key->key()) {
+        case Qt::Key_N:
+            focusFilter(0);
+            return core::KeyClaim::Handled;
+        case Qt::Key_P:
+            focusFilter(1);
+            return core::KeyClaim::Handled;
+        case Qt::Key_R:
+            resetFilters();
+            return core::KeyClaim::Handled;
+        case Qt::Key_C:
+            if (!m_quickPanel)
+                return core::KeyClaim::Pass;
+            if (!key->isAutoRepeat())
+                toggleQuickCreate();
+            return core::KeyClaim::Handled;
+        default:
+            return core::KeyClaim::Pass;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    if (enter && mods == Qt::ControlModifier) {
+        if (m_quickPanel && m_quickPanel->isVisible() && !key->isAutoRepeat())
+            m_quickForm->submit();
+        return m_quickPanel && m_quickPanel->isVisible() ? core::KeyClaim::Handled : core::KeyClaim::Pass;
+    }
+    if (inQuickForm)
+        return core::KeyClaim::Pass; // the quick-create form answers its own keys
+    if (key->key() == Qt::Key_F && mods == Qt::NoModifier && !typing) {
+        focusFilter(0);
+        return core::KeyClaim::Handled;
+    }
+    if (mods != Qt::NoModifier)
+        return core::KeyClaim::Pass;
+    if (enter) {
+        if (m_quickPanel && m_quickPanel->isVisible() && filterIndex >= 0)
+            return core::KeyClaim::Pass;
+        if (filterIndex >= 0 || inRows) {
+            chooseCurrent();
+            return core::KeyClaim::Handled;
+        }
+        return core::KeyClaim::Pass;
+    }
+    if (filterIndex >= 0) {
+        if (key->key() == Qt::Key_Down) {
+            if (filterIndex + 1 < m_filterOrder.size()) {
+                focusFilter(filterIndex + 1);
+            } else if (m_page->rowCount() == 0 && m_quickPanel && m_quickPanel->isVisible()) {
+                m_quickForm->focusFirst(); // nothing to choose: on to the form that creates it
+            } else {
+                rows->setFocus(Qt::ShortcutFocusReason);
+                highlightFirst();
+            }
+            return core::KeyClaim::Handled;
+        }
+        if (key->key() == Qt::Key_Up) {
+            if (filterIndex > 0)
+                focusFilter(filterIndex - 1);
+            return core::KeyClaim::Handled;
+        }
+        return core::KeyClaim::Pass;
+    }
+    if (!inRows)
+        return core::KeyClaim::Pass;
+    const QModelIndex current = rows->currentIndex();
+    const bool first = !current.isValid() || current.row() == 0;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        // Above the first row (or the top line of cards) the focus goes back to the filters.
+        if (first || (m_grid && onFirstGridLine(current))) {
+            focusFilter(int(m_filterOrder.size()) - 1);
+            return core::KeyClaim::Handled;
+        }
+        return core::KeyClaim::Pass;
+    case Qt::Key_Left:
+        if (m_grid && first) {
+            focusFilter(int(m_filterOrder.size()) - 1);
+            return core::KeyClaim::Handled;
+        }
+        return core::KeyClaim::Pass;
+    default:
+        return core::KeyClaim::Pass;
+    }
 }
 
 void GenericSelectorDialog::maybeQuickCreate() {
     if (!m_quickPanel)
         return;
     const bool nothing = m_page->rowCount() == 0 && !m_state.isEmpty();
+    // Cards with nothing found open the form by themselves; Alt+C opens or closes it any time.
+    const bool show = m_quickChoice == QuickShown || (m_quickChoice == QuickAuto && m_grid && nothing);
     // The form follows the filters as they are typed, until the user edits the form itself.
-    if (nothing && !m_quickForm->model()->isModified()) {
+    if (show && !m_quickForm->model()->isModified()) {
         // Pre-filled from what the user typed.
         QJsonObject values;
         const QString search = m_search ? m_search->text().trimmed() : QString();
@@ -452,7 +562,7 @@ void GenericSelectorDialog::maybeQuickCreate() {
             values.insert(QStringLiteral("name"), search);
         m_quickForm->setValues(values);
     }
-    m_quickPanel->setVisible(nothing);
+    m_quickPanel->setVisible(show);
 }
 
 void GenericSelectorDialog::saveQuickCreate(const QJsonObject &values) {

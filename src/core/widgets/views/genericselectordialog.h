@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/views/keyrouting.h"
 #include "core/widgets/definitions.h"
 #include "core/widgets/pagingstate.h"
 #include "core/widgets/rowfilter.h"
 
 #include <QDialog>
 #include <QHash>
+#include <QModelIndex>
 
 class QAbstractItemView;
 class QLabel;
@@ -46,8 +48,10 @@ struct SelectorConfig {
 };
 
 // Picks one record from rows shown as a table or as cards, with filters, paging (local or by the
-// caller) and, in grid view, quick creation when the filters find nothing. Focus starts in the
-// first filter box; Down moves into the rows, Enter chooses, Escape closes, Alt+R resets.
+// caller) and quick creation (opened by Alt+C, and by itself in grid view when the filters find
+// nothing). Focus starts in the first filter box; Down and Up walk the filters and the rows, F,
+// Alt+N and Alt+P go to the filters, Enter chooses, Ctrl+Enter saves the quick-create form,
+// Escape closes, Alt+R resets.
 class GenericSelectorDialog : public QDialog {
     Q_OBJECT
 public:
@@ -68,10 +72,13 @@ public:
 Q_SIGNALS:
     void chosen(const QJsonObject &record);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
+    enum QuickChoice { QuickAuto, QuickShown, QuickHidden };
+
+    core::KeyClaim onKey(const core::KeyOffer &offer);
+    void focusFilter(int index);
+    void toggleQuickCreate();
+    bool onFirstGridLine(const QModelIndex &index) const;
     void onFilter(const QString &key, const QString &value);
     void chooseCurrent();
     void refresh();
@@ -88,6 +95,8 @@ private:
     QTableView *m_table = nullptr;
     QListView *m_grid = nullptr;
     QHash<QString, QWidget *> m_filters;
+    QVector<QWidget *> m_filterOrder; // the search box, then the filters, left to right
+    QuickChoice m_quickChoice = QuickAuto;
     QLineEdit *m_search = nullptr;
     QLabel *m_warning;
     QLabel *m_alternatives;

@@ -235,14 +235,25 @@ void SearchAutocomplete::openCreateDialog() {
 }
 
 bool SearchAutocomplete::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == m_edit && event->type() == QEvent::KeyPress && m_list->isVisible()) {
+    if (watched == m_edit && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        const bool arrow = (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+                           !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+        // A closed list comes back with its last results on Down or Up.
+        if (!m_list->isVisible()) {
+            if (!arrow || m_list->count() == 0)
+                return QWidget::eventFilter(watched, event);
+            openResults();
+            return true;
+        }
+        const int count = m_list->count();
         switch (key->key()) {
         case Qt::Key_Down:
-            m_list->setCurrentRow(qMin(m_list->count() - 1, m_list->currentRow() + 1));
+            // The highlight wraps at both ends.
+            m_list->setCurrentRow(m_list->currentRow() + 1 >= count ? 0 : m_list->currentRow() + 1);
             return true;
         case Qt::Key_Up:
-            m_list->setCurrentRow(qMax(0, m_list->currentRow() - 1));
+            m_list->setCurrentRow(m_list->currentRow() <= 0 ? count - 1 : m_list->currentRow() - 1);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
