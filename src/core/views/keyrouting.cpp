@@ -1,9 +1,14 @@
 #include "core/views/keyrouting.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVector>
 
 #include <algorithm>
@@ -61,7 +66,7 @@ protected:
         auto *receiver = static_cast<QWidget *>(watched);
         // An unclaimed key travels up from the focused control to its parents; it is routed once,
         // at its first stop.
-        if (event == m_current && m_receiver && receiver->isAncestorOf(m_receiver))
+        if (event == m_current && m_receiver && receiver != m_receiver && receiver->isAncestorOf(m_receiver))
             return false;
         m_current = event;
         m_receiver = receiver;
@@ -95,17 +100,33 @@ private:
             if (const auto done = offer(entry, {event, target, dialogAbove, false}))
                 return *done;
         }
-        if (!inDialog)
-            return false;
-        for (QWidget *other : QApplication::topLevelWidgets()) {
-            if (other == window || !other->isVisible() || other->windowType() == Qt::Popup)
-                continue;
-            for (const Entry &entry : windowWide(other, {})) {
-                if (const auto done = offer(entry, {event, target, true, false}))
-                    return *done;
+        if (inDialog) {
+            for (QWidget *other : QApplication::topLevelWidgets()) {
+                if (other == window || !other->isVisible() || other->windowType() == Qt::Popup)
+                    continue;
+                for (const Entry &entry : windowWide(other, {})) {
+                    if (const auto done = offer(entry, {event, target, true, false}))
+                        return *done;
+                }
             }
         }
+        // An Alt key nobody answered types nothing: Alt+C in a search box is never a "c". (AltGr
+        // arrives as Ctrl+Alt where it composes text, and is left alone.)
+        const Qt::KeyboardModifiers mods = event->modifiers();
+        if (mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) &&
+            !mods.testFlag(Qt::MetaModifier) && !event->text().isEmpty() && takesText(target)) {
+            event->accept();
+            return true;
+        }
         return false;
+    }
+
+    static bool takesText(const QWidget *widget) {
+        return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
+               qobject_cast<const QPlainTextEdit *>(widget) ||
+               qobject_cast<const QAbstractSpinBox *>(widget) ||
+               (qobject_cast<const QComboBox *>(widget) &&
+                static_cast<const QComboBox *>(widget)->isEditable());
     }
 
     // The shown window-wide handlers of `window` outside `chain`, deepest first.
