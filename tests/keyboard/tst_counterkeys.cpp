@@ -12,8 +12,10 @@
 #include "sales/views/offlinesyncpanel.h"
 #include "sales/views/posbillingtable.h"
 #include "sales/views/poschrome.h"
+#include "sales/views/posmessagebox.h"
 #include "sales/views/postoasts.h"
 #include "sales/views/posview.h"
+#include "sales/views/scannerkeyfilter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +54,7 @@ class TestCounterKeys : public QObject {
     counterdemo::DemoCounter m_demo;
     velmo::test::MockClock m_clock{kNow};
     std::unique_ptr<PosView> m_view;
+    qint64 m_keystrokeMs = 0;
 
     QStringList menuTexts() const {
         QStringList texts;
@@ -63,6 +66,11 @@ class TestCounterKeys : public QObject {
 
     // Back to the bill with the focus in the search box, as after F8.
     void backToTheBill() {
+        // No dialog is left over the counter; the window manager gives it the activation back.
+        QTRY_VERIFY2(!QApplication::activeModalWidget(),
+                     qPrintable(QDebug::toString(QApplication::activeModalWidget())));
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(m_view.get());
         QTRY_VERIFY(QApplication::activeWindow() == m_view.get());
         QTRY_VERIFY(QApplication::focusWidget());
         type(Qt::Key_F8);
@@ -73,6 +81,8 @@ private Q_SLOTS:
         const QString error = m_demo.start(kNow, QStringLiteral("cashier"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_view = std::make_unique<PosView>(m_demo.api.get(), m_demo.auth.get(), &m_clock);
+        // A person types far slower than a scanner: no typed digits are taken for a scan.
+        m_view->scanner()->setKeystrokeClock([this] { return m_keystrokeMs += 150; });
         m_view->enableOffline(m_demo.dir.filePath(QStringLiteral("offline.sqlite")));
         PosController *c = m_view->controller();
         QSignalSpy shiftForm(c, &PosController::shiftStartRequested);
@@ -81,15 +91,60 @@ private Q_SLOTS:
         m_view->show();
         QApplication::setActiveWindow(m_view.get());
         QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+        // No shift yet: the opening cash is typed into the form the counter asks with.
         QVERIFY(shiftForm.wait(30000));
-        c->submitShiftStart(2000);
-        QVERIFY(opened.wait(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget()->objectName() ==
+                                                                    QLatin1String("shiftOpeningCash"),
+                                 10000);
+        typeText(QStringLiteral("2000"));
+        type(Qt::Key_Return);
+        QVERIFY(opened.count() > 0 || opened.wait(30000));
+        // The window manager hands the activation back to the counter once the dialog is gone.
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QApplication::setActiveWindow(m_view.get());
         QTRY_VERIFY(QApplication::focusWidget());
     }
 
     void cleanupTestCase() {
         m_view.reset();
         m_demo.stop();
+    }
+
+    // Alt+C, the filters, then the quick-create form reached with Down and saved with Ctrl+Enter.
+    void customerCreatedInThePicker() {
+        backToTheBill();
+        type(Qt::Key_C, Qt::AltModifier);
+        QPointer<widgets::GenericSelectorDialog> picker;
+        QTRY_VERIFY((picker = m_view->findChild<widgets::GenericSelectorDialog *>(
+                         QStringLiteral("posCustomerPicker"))));
+        QTRY_VERIFY(picker->filterBox(QStringLiteral("name"))->hasFocus());
+        typeText(QStringLiteral("Revathi Keyboard"));
+        QTRY_COMPARE(picker->visibleRowCount(), 0);
+        QVERIFY(picker->quickCreatePanel()->isVisible()); // cards with nothing found offer it
+        type(Qt::Key_P, Qt::AltModifier);
+        QVERIFY(picker->filterBox(QStringLiteral("phone"))->hasFocus());
+        typeText(QStringLiteral("9876501234"));
+        type(Qt::Key_Down); // the last filter, no rows: on to the form
+        widgets::DynamicForm *form = picker->quickCreateForm();
+        QVERIFY(focusIn(form));
+        QCOMPARE(form->model()->value(QStringLiteral("name")).toString(), QStringLiteral("Revathi Keyboard"));
+        QTRY_COMPARE(form->model()->value(QStringLiteral("phone")).toString(), QStringLiteral("9876501234"));
+        type(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!picker || !picker->isVisible(), 10000);
+
+        // What the server keeps, and what the counter shows.
+        PosService pos(m_demo.api.get());
+        QObject owner;
+        const core::ApiResult found =
+            counterdemo::waitFor(pos.getCustomers(1, 10, QStringLiteral("9876501234"), &owner));
+        QVERIFY2(found.success(), qPrintable(found.failureText()));
+        QCOMPARE(found.list().size(), 1);
+        const QJsonObject stored = found.list().first().toObject();
+        QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("Revathi Keyboard"));
+        auto *shown = m_view->findChild<QLabel *>(QStringLiteral("posCustomerName"));
+        QTRY_COMPARE(shown->text(), stored.value(QStringLiteral("name")).toString());
+        QCOMPARE(m_view->controller()->header().value(QStringLiteral("customer_id")).toInteger(),
+                 stored.value(QStringLiteral("id")).toInteger());
     }
 
     void moreMenuFromTheKeyboard() {
@@ -118,7 +173,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_view->syncPanel());
         backToTheBill();
 
-        // Refill on, and the menu says so.
+        // Refill on (the customer chosen above gets the reminders), and the menu says so.
         QVERIFY(!c->refillMode());
         type(Qt::Key_F, Qt::AltModifier);
         QVERIFY(c->refillMode());
@@ -167,43 +222,6 @@ private Q_SLOTS:
         QTRY_VERIFY(focusIn(m_view->billingTable()));
         type(Qt::Key_E, Qt::ControlModifier);
         QVERIFY(m_view->toasts()->visibleTitles().contains(QStringLiteral("Edit Item Pricing")));
-    }
-
-    // Alt+C, the filters, then the quick-create form reached with Down and saved with Ctrl+Enter.
-    void customerCreatedInThePicker() {
-        backToTheBill();
-        type(Qt::Key_C, Qt::AltModifier);
-        QPointer<widgets::GenericSelectorDialog> picker;
-        QTRY_VERIFY((picker = m_view->findChild<widgets::GenericSelectorDialog *>(
-                         QStringLiteral("posCustomerPicker"))));
-        QTRY_VERIFY(picker->filterBox(QStringLiteral("name"))->hasFocus());
-        typeText(QStringLiteral("Revathi Keyboard"));
-        QTRY_COMPARE(picker->visibleRowCount(), 0);
-        QVERIFY(picker->quickCreatePanel()->isVisible()); // cards with nothing found offer it
-        type(Qt::Key_P, Qt::AltModifier);
-        QVERIFY(picker->filterBox(QStringLiteral("phone"))->hasFocus());
-        typeText(QStringLiteral("9876501234"));
-        type(Qt::Key_Down); // the last filter, no rows: on to the form
-        widgets::DynamicForm *form = picker->quickCreateForm();
-        QVERIFY(focusIn(form));
-        QCOMPARE(form->model()->value(QStringLiteral("name")).toString(), QStringLiteral("Revathi Keyboard"));
-        QCOMPARE(form->model()->value(QStringLiteral("phone")).toString(), QStringLiteral("9876501234"));
-        type(Qt::Key_Return, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(!picker || !picker->isVisible(), 10000);
-
-        // What the server keeps, and what the counter shows.
-        PosService pos(m_demo.api.get());
-        QObject owner;
-        const core::ApiResult found =
-            counterdemo::waitFor(pos.getCustomers(1, 10, QStringLiteral("9876501234"), &owner));
-        QVERIFY2(found.success(), qPrintable(found.failureText()));
-        QCOMPARE(found.list().size(), 1);
-        const QJsonObject stored = found.list().first().toObject();
-        QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("Revathi Keyboard"));
-        auto *shown = m_view->findChild<QLabel *>(QStringLiteral("posCustomerName"));
-        QTRY_COMPARE(shown->text(), stored.value(QStringLiteral("name")).toString());
-        QCOMPARE(m_view->controller()->header().value(QStringLiteral("customer_id")).toInteger(),
-                 stored.value(QStringLiteral("id")).toInteger());
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "catalogue/categoryservice.h"
 #include "catalogue/productcache/productcachedb.h"
+#include "catalogue/productcache/productcatalogue.h"
 #include "catalogue/productcache/productsyncservice.h"
 #include "catalogue/views/categoryroutes.h"
 #include "catalogue/views/productroutes.h"

@@ -10,6 +10,7 @@
 #include "core/session/sessioncontextservice.h"
 #include "core/views/companycounterdialog.h"
 #include "core/views/forgotpasswordview.h"
+#include "core/views/keyrouting.h"
 #include "core/views/loginview.h"
 #include "core/views/mainwindow.h"
 #include "core/views/router.h"
@@ -74,6 +75,8 @@ ClientApp::ClientApp(const Options &options, QObject *parent)
     app.context = m_context;
     app.clock = clock;
 
+    // Before any screen installs a key filter of its own, so that screen's filter reads its keys first.
+    installKeyRouting();
     m_window = new MainWindow(m_notifications);
     m_window->resize(800, 600);
     m_router->setHost(m_window);

@@ -112,11 +112,22 @@ private:
         }
         // An Alt key nobody answered types nothing: Alt+C in a search box is never a "c". (AltGr
         // arrives as Ctrl+Alt where it composes text, and is left alone.)
+        // Only where these rules govern the window: a screen that reads its own keys (the counter)
+        // keeps them.
         const Qt::KeyboardModifiers mods = event->modifiers();
         if (mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) &&
-            !mods.testFlag(Qt::MetaModifier) && !event->text().isEmpty() && takesText(target)) {
+            !mods.testFlag(Qt::MetaModifier) && !event->text().isEmpty() && takesText(target) &&
+            (inDialog || hasHandlers(window))) {
             event->accept();
             return true;
+        }
+        return false;
+    }
+
+    bool hasHandlers(const QWidget *window) const {
+        for (const Entry &entry : m_entries) {
+            if (entry.widget && entry.widget->window() == window)
+                return true;
         }
         return false;
     }
@@ -171,6 +182,10 @@ bool takesTab(const QWidget *widget, const QWidget *view) {
 }
 
 } // namespace
+
+void installKeyRouting() {
+    KeyRouter::instance();
+}
 
 void setKeyHandler(QWidget *widget, KeyReach reach, KeyHandler handler) {
     if (widget)

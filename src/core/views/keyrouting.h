@@ -39,6 +39,10 @@ using KeyHandler = std::function<KeyClaim(const KeyOffer &offer)>;
 // one replaces it.
 void setKeyHandler(QWidget *widget, KeyReach reach, KeyHandler handler);
 
+// Installs the application-wide key routing now. Installed early, it runs after the key filters a
+// screen installs later for itself (the counter's), so those keep first say over their own keys.
+void installKeyRouting();
+
 // True while a dialog (modal or not) is shown.
 bool anyDialogOpen();
 
