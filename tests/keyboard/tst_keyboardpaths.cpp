@@ -120,7 +120,14 @@ class TestKeyboardPaths : public QObject {
     }
 
     // Opens `route` in the shell and waits for its list to show its first rows.
+    // The window manager gives the activation back to the main window once a dialog is gone.
+    void activateMain() {
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(m_app->window());
+    }
+
     BaseTable *openList(const QString &route) {
+        activateMain();
         router()->navigate(route);
         BaseTable *table = nullptr;
         if (!QTest::qWaitFor(
@@ -191,6 +198,7 @@ private Q_SLOTS:
 
     void cleanup() {
         closeDialogs();
+        activateMain();
         layout()->setHeaderPinned(true);
         layout()->setSidebarCollapsed(false);
     }
@@ -243,7 +251,8 @@ private Q_SLOTS:
         const QString listPath = path();
         QPointer<QLineEdit> nameFilter = table->findChild<QLineEdit *>(QStringLiteral("filter_name"));
         // A filter typed into the list, so that clearing it shows.
-        QTRY_VERIFY(focusIn(table));
+        QTRY_VERIFY2(focusIn(table), qPrintable(QDebug::toString(QApplication::activeWindow()) + u' ' +
+                                                QDebug::toString(QApplication::focusWidget())));
         type(Qt::Key_F9);
         QVERIFY(nameFilter->hasFocus());
         typeText(QStringLiteral("a"));
@@ -325,6 +334,7 @@ private Q_SLOTS:
 
     // A list just opened answers its own keys at once, and every one of them.
     void listFromTheKeyboard() {
+        activateMain();
         router()->navigate(QStringLiteral("/dashboard/dashboard-hub"));
         QTRY_COMPARE(path(), QStringLiteral("/dashboard/dashboard-hub"));
         router()->navigate(QStringLiteral("/dashboard/categories/all"));
@@ -341,6 +351,7 @@ private Q_SLOTS:
         QCOMPARE(path(), QStringLiteral("/dashboard/categories/all"));
         type(Qt::Key_Escape);
         QTRY_VERIFY(!shownTopLevel<widgets::ExportDialog>());
+        activateMain();
         QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() == 20, 10000);
 
         // What the first page shows is what the server keeps.
@@ -387,6 +398,7 @@ private Q_SLOTS:
         QTRY_VERIFY(focusIn(details));
         type(Qt::Key_Escape);
         QTRY_VERIFY(!shownTopLevel<widgets::DetailsDialog>());
+        activateMain();
 
         // Alt+N opens the add page.
         QTRY_VERIFY(QApplication::focusWidget());
@@ -446,6 +458,7 @@ private Q_SLOTS:
         QCOMPARE(picker->visibleRowCount(), 1);
         type(Qt::Key_Return);
         QTRY_VERIFY(!shownTopLevel<GenericSelectorDialog>());
+        activateMain();
         QTRY_COMPARE(form->model()->value(QStringLiteral("parent_name")).toString(),
                      QStringLiteral("Allopathic Medicines"));
         QTRY_VERIFY(focusIn(form));

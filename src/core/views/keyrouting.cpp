@@ -208,8 +208,9 @@ void setDefaultFocus(QWidget *widget) {
 void focusDefault(QWidget *view) {
     if (!view)
         return;
+    // Focus on the view itself (it took it when the previous view went away) is not a place to type.
     const QWidget *focus = QApplication::focusWidget();
-    if (focus && (focus == view || view->isAncestorOf(focus)))
+    if (focus && focus != view && view->isAncestorOf(focus))
         return;
     const QList<QWidget *> children = view->findChildren<QWidget *>();
     for (QWidget *child : children) {

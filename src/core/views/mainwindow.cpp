@@ -1,5 +1,6 @@
 #include "core/views/mainwindow.h"
 
+#include "core/views/keyrouting.h"
 #include "core/views/toastoverlay.h"
 
 #include <QCloseEvent>
@@ -37,7 +38,8 @@ void MainWindow::showView(QWidget *view, const RouteMatch &match, bool fullWindo
         }
     }
     m_current = page;
-    view->setFocus();
+    // The view's own first field or list takes the keys at once (unless it placed the focus itself).
+    focusDefault(view);
 }
 
 void MainWindow::confirmQuit(std::function<void(bool)> decided) {
