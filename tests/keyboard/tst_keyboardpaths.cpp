@@ -349,6 +349,7 @@ private Q_SLOTS:
         type(Qt::Key_X, Qt::AltModifier);
         QTRY_VERIFY(shownTopLevel<widgets::ExportDialog>());
         QCOMPARE(path(), QStringLiteral("/dashboard/categories/all"));
+        QTRY_VERIFY(focusIn(shownTopLevel<widgets::ExportDialog>()));
         type(Qt::Key_Escape);
         QTRY_VERIFY(!shownTopLevel<widgets::ExportDialog>());
         activateMain();
@@ -479,6 +480,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             (table = router()->currentView() ? router()->currentView()->findChild<BaseTable *>() : nullptr),
             10000);
+        // The saved notice is answered with Enter, as a person would.
+        if (QWidget *notice = QApplication::activeModalWidget()) {
+            QTRY_VERIFY(focusIn(notice));
+            type(Qt::Key_Return);
+        }
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        activateMain();
         QTRY_VERIFY(focusIn(table));
         type(Qt::Key_F9);
         typeText(QStringLiteral("nasal"));
