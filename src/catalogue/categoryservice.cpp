@@ -1,5 +1,6 @@
 #include "catalogue/categoryservice.h"
 
+#include "core/api/answershape.h"
 #include "core/widgets/multipartbody.h"
 
 namespace velmo::catalogue {
@@ -8,7 +9,9 @@ CategoryService::CategoryService(core::ApiClient *client, QObject *parent)
     : BaseCrudService(client, QStringLiteral("categories"), parent) {}
 
 core::ApiRequest *CategoryService::getAll(QObject *owner) {
-    return m_client->get(path(), QUrlQuery(), owner);
+    core::ApiRequest *request = m_client->get(path(), QUrlQuery(), owner);
+    core::expectAnswer(request, core::AnswerShape::List);
+    return request;
 }
 
 QJsonArray CategoryService::rowsOf(const core::ApiResult &result) {

@@ -38,6 +38,7 @@ Kpis Kpis::fromJson(const QJsonObject &json) {
     kpis.potential_profit_margin = wire::number(json, k("potential_profit_margin"));
     kpis.near_expiry_worth = wire::number(json, k("near_expiry_worth"));
     kpis.low_stock_count = wire::number(json, k("low_stock_count"));
+    kpis.present = wire::optNumber(json, k("total_stock_worth")).has_value();
     return kpis;
 }
 

@@ -23,6 +23,7 @@ struct Kpis {
     double potential_profit_margin = 0; // profit in current stock
     double near_expiry_worth = 0;       // expiring within 90 days
     double low_stock_count = 0;         // rows with 10 units or less
+    bool present = false;               // the answer carried the figures (absent is not zero)
 
     static Kpis fromJson(const QJsonObject &json);
 };

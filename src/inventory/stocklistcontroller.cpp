@@ -138,7 +138,8 @@ void StockListController::request(LoadKind kind) {
         }
         m_current = stocklist::Page::fromJson(result.data.toObject());
         m_page = qMax(1, m_current.current_page);
-        if (m_current.per_page > 0)
+        // A server may serve smaller pages than asked for, never larger ones.
+        if (m_current.per_page > 0 && m_current.per_page < m_perPage)
             m_perPage = m_current.per_page;
         Q_EMIT pageLoaded();
     });

@@ -1,4 +1,5 @@
 #include "sales/salesdocservices.h"
+#include "core/api/answershape.h"
 
 #include <QUrlQuery>
 
@@ -56,7 +57,9 @@ core::ApiRequest *SalesService::getSalesStats(const QVariantMap &filters, QObjec
         if (!core::isEmptyQueryValue(it.value()))
             core::addQueryValue(query, QStringLiteral("filters[") + it.key() + u']', it.value().toString());
     }
-    return m_client->get(path(QStringLiteral("stats")), query, owner);
+    core::ApiRequest *request = m_client->get(path(QStringLiteral("stats")), query, owner);
+    core::expectAnswer(request, core::AnswerShape::Object);
+    return request;
 }
 
 core::ApiRequest *SalesService::downloadInvoice(qint64 id, QObject *owner) {

@@ -254,6 +254,30 @@ private Q_SLOTS:
         QCOMPARE(ids(db->searchProducts(QStringLiteral("cetirizine"))), (QList<qint64>{5, 6}));
     }
 
+    // Closing drops the pages still queued and rolls back the one being written: a page is in the
+    // store whole or not at all, and the close does not wait for the queue.
+    void closingDropsQueuedWrites() {
+        const QString path = freshPath();
+        constexpr int PageRows = 2000;
+        constexpr int Pages = 12;
+        {
+            auto db = indexed(path);
+            for (int page = 0; page < Pages; ++page) {
+                QJsonArray rows;
+                for (int i = 1; i <= PageRows; ++i)
+                    rows.append(
+                        product(page * PageRows + i, QStringLiteral("Closing %1").arg(page * PageRows + i)));
+                db->saveProducts(rows);
+            }
+        }
+        auto db = indexed(path);
+        const qint64 count = db->getCount().value_or(-1);
+        QVERIFY2(count >= 0 && count % PageRows == 0, qPrintable(QString::number(count)));
+        QVERIFY2(count < qint64(PageRows) * Pages, qPrintable(QString::number(count)));
+        // The store still takes writes after a cut-short close.
+        QVERIFY(save(*db, fixture()));
+    }
+
     // A write that fails (full disk) leaves nothing half-stored and says so.
     void failedWriteStoresNothing() {
         auto db = indexed(freshPath());

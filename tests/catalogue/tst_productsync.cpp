@@ -10,6 +10,7 @@
 #include "recordinghttpserver.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -259,6 +260,53 @@ private Q_SLOTS:
         QTest::newRow("refused") << 200 << QByteArray(R"({"success":false,"message":"No"})");
         QTest::newRow("no data") << 200 << QByteArray(R"({"success":true,"data":null})");
         QTest::newRow("not JSON") << 200 << QByteArray("<html>");
+        QTest::newRow("no content") << 204 << QByteArray();
+        QTest::newRow("data text") << 200 << QByteArray(R"({"success":true,"data":"ok"})");
+        QTest::newRow("record where the page belongs")
+            << 200
+            << QByteArray(R"({"success":true,"data":{"data":{"id":9},"current_page":2,"last_page":3}})");
+    }
+
+    // Page figures sent as text are read as numbers; figures out of range never make the progress
+    // leave 0 to 100; a page longer than asked for is stored only as far as the page goes.
+    void pageFiguresReadAsNumbers_data() {
+        QTest::addColumn<QByteArray>("current");
+        QTest::addColumn<QByteArray>("last");
+        QTest::addColumn<int>("firstProgress");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("as text") << QByteArray(R"("1")") << QByteArray(R"("3")") << 33 << 1234;
+        QTest::newRow("negative and zero") << QByteArray("-1") << QByteArray("0") << 100 << 500;
+    }
+
+    void pageFiguresReadAsNumbers() {
+        QFETCH(QByteArray, current);
+        QFETCH(QByteArray, last);
+        QFETCH(int, firstProgress);
+        QFETCH(int, stored);
+        m_catalogueSize = 1234;
+        m_pageOverride = [current, last](int page) {
+            RecordingHttpServer::Response response;
+            response.status = 0;
+            if (page != 1)
+                return response;
+            // 600 rows where 500 were asked for, with ids of their own.
+            QJsonArray rows;
+            for (int i = 1; i <= 600; ++i)
+                rows.append(product(10000 + i, QStringLiteral("Long page %1").arg(i)));
+            response.status = 200;
+            response.body = R"({"success":true,"data":{"data":)" +
+                            QJsonDocument(rows).toJson(QJsonDocument::Compact) + R"(,"current_page":)" +
+                            current + R"(,"last_page":)" + last + "}}";
+            return response;
+        };
+        QSignalSpy progress(m_sync.get(), &ProductSyncService::syncProgressChanged);
+        m_sync->syncCatalog();
+        QVERIFY(finishSync());
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.first().first().toInt(), firstProgress);
+        for (const auto &args : progress)
+            QVERIFY(args.first().toInt() >= 0 && args.first().toInt() <= 100);
+        QCOMPARE(m_cache->getCount().value_or(-1), qint64(stored));
     }
 
     void failedPageStops() {

@@ -3,6 +3,7 @@
 // (values exactly as typed), update by POST, the response cache for counter data (one session's
 // answers never answer another's) and the local-first logout.
 
+#include "core/api/answershape.h"
 #include "core/api/apiclient.h"
 #include "core/api/basecrudservice.h"
 #include "core/api/responsecache.h"
@@ -167,6 +168,7 @@ private Q_SLOTS:
         QTest::newRow("message") << 500 << QByteArray(R"({"success":false,"message":"Server busy"})")
                                  << "Server busy";
         QTest::newRow("status text") << 503 << QByteArray("{}") << "Error";
+        QTest::newRow("server error page") << 500 << QByteArray("<html>500</html>") << "Error";
         QTest::newRow("not json") << 200 << QByteArray("<html>proxy</html>")
                                   << "The server sent an answer that could not be read.";
     }
@@ -183,6 +185,96 @@ private Q_SLOTS:
         const ApiResult result = f.wait(f.api->get(QStringLiteral("/anything"), QUrlQuery(), this));
         QVERIFY(!result.ok);
         QCOMPARE(result.failureText(), expected);
+    }
+
+    // An answer shaped like success but wrong is unreadable, never an empty list; a list never
+    // brings more than the page asked for; page figures sent as text are read as numbers.
+    void answersReadOrRefused_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("expect"); // AnswerShape; List is asked with per_page=20
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("total");
+        const int list = int(AnswerShape::List);
+        const int object = int(AnswerShape::Object);
+        const int json = int(AnswerShape::Json);
+        QByteArray fifty = "[";
+        for (int i = 1; i <= 50; ++i)
+            fifty += (i > 1 ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + "}";
+        fifty += "]";
+        QTest::newRow("empty 200") << 200 << QByteArray() << list << false << 0 << 0;
+        QTest::newRow("204 on a list") << 204 << QByteArray() << list << false << 0 << 0;
+        QTest::newRow("empty 200 where JSON belongs") << 200 << QByteArray() << json << false << 0 << 0;
+        QTest::newRow("data null") << 200 << QByteArray(R"({"success":true,"message":"Fetched","data":null})")
+                                   << list << false << 0 << 0;
+        QTest::newRow("data text") << 200 << QByteArray(R"({"success":true,"data":"ok"})") << list << false
+                                   << 0 << 0;
+        QTest::newRow("data number") << 200 << QByteArray(R"({"success":true,"data":42})") << list << false
+                                     << 0 << 0;
+        QTest::newRow("object where a list belongs")
+            << 200 << QByteArray(R"({"success":true,"data":{"data":{"id":1},"total":1}})") << list << false
+            << 0 << 0;
+        QTest::newRow("numbers among the rows")
+            << 200 << QByteArray(R"({"success":true,"data":[{"id":1},7,"x",null]})") << list << false << 0
+            << 0;
+        QTest::newRow("array where a record belongs")
+            << 200 << QByteArray(R"({"success":true,"data":[{"id":1}]})") << object << false << 0 << 0;
+        QTest::newRow("nested 10,000 deep")
+            << 200 << (QByteArray(10000, '[') + QByteArray(10000, ']')) << json << false << 0 << 0;
+        QTest::newRow("NaN") << 200 << QByteArray(R"({"success":true,"data":{"data":[],"total":NaN}})")
+                             << list << false << 0 << 0;
+        QTest::newRow("empty list is empty, not broken")
+            << 200 << QByteArray(R"({"success":true,"data":{"data":[],"total":0}})") << list << true << 0
+            << 0;
+        QTest::newRow("only the page asked for")
+            << 200 << QByteArray(R"({"success":true,"data":{"data":)" + fifty + R"(,"total":50}})") << list
+            << true << 20 << 50;
+        QTest::newRow("bare list cut to the page") << 200 << fifty << list << true << 20 << 20;
+        QTest::newRow("page figures as text")
+            << 200
+            << QByteArray(R"({"success":true,"data":{"data":[{"id":"1"}],"total":"57","per_page":"20"}})")
+            << list << true << 1 << 57;
+        QTest::newRow("negative total is absent")
+            << 200 << QByteArray(R"({"success":true,"data":{"data":[{"id":1}],"total":-3}})") << list << true
+            << 1 << 1;
+    }
+
+    void answersReadOrRefused() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, expect);
+        QFETCH(bool, ok);
+        QFETCH(int, rows);
+        QFETCH(int, total);
+        Fixture f;
+        RecordingHttpServer::Response response;
+        response.status = status;
+        response.body = body;
+        f.server.on("GET", QStringLiteral("/things"), response);
+        QUrlQuery query;
+        const AnswerShape shape = AnswerShape(expect);
+        if (shape == AnswerShape::List)
+            query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("20"));
+        ApiRequest *request = f.api->get(QStringLiteral("/things"), query, this);
+        // A GET expects JSON, and a list when it names its page size.
+        QCOMPARE(int(expectedAnswer(request)), int(shape == AnswerShape::Object ? AnswerShape::Json : shape));
+        if (shape == AnswerShape::List)
+            QCOMPARE(expectedPageSize(request), 20);
+        expectAnswer(request, shape, shape == AnswerShape::List ? 20 : 0);
+        const ApiResult result = f.wait(request);
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.success(), ok);
+        if (!ok) {
+            QVERIFY(isUnreadable(result));
+            // Never a success's words ("OK", "No Content", "Fetched") as the failure.
+            QCOMPARE(result.failureText(), unreadableAnswerText());
+            return;
+        }
+        QVERIFY(!isUnreadable(result));
+        QCOMPARE(int(result.list().size()), rows);
+        QCOMPARE(result.total(), total);
+        QVERIFY(result.currentPage() >= 1 && result.lastPage() >= 1);
     }
 
     void transportFailureAndDefaultText() {

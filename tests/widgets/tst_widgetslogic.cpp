@@ -507,8 +507,15 @@ private Q_SLOTS:
         QTest::newRow("success false, no message")
             << 200 << QByteArray(R"({"success":false})") << true << "error"
             << "Fallback";
+        // One failure-text rule everywhere: the transport's own words come before the screen's text.
         QTest::newRow("transport failure") << 0 << QByteArray() << true << "error"
-                                           << "Fallback";
+                                           << "refused";
+        QTest::newRow("html page is unreadable, not its title")
+            << 200 << QByteArray("<html><title>OK</title></html>") << true << "error"
+            << "The server sent an answer that could not be read.";
+        QTest::newRow("html error page tells the status, not success words")
+            << 502 << QByteArray("<html>Bad gateway</html>") << true << "error"
+            << "Fallback";
         QTest::newRow("http error with message")
             << 500 << QByteArray(R"({"message":"Server down"})") << true << "error"
             << "Server down";

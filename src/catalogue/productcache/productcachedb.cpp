@@ -140,6 +140,10 @@ public:
         , m_fullText(fullText) {}
 
     std::atomic<int> failWrites{0};
+    // Set from the interface thread when the cache closes: writes still queued are dropped and the
+    // one under way rolls back at its next row, so closing never waits for a long sync page. The
+    // sync records its time only after its last page is stored, so the next start resumes it.
+    std::atomic<bool> stopping{false};
 
     // Opens the connection and, with the trigram index, makes sure it covers every stored row
     // (it is rebuilt when rows were written by a build without it). True when the index is ready.
@@ -197,6 +201,10 @@ public:
             *error = QStringLiteral("database or disk is full");
             return false;
         }
+        if (stopping.load()) {
+            *error = QStringLiteral("The product cache is closing.");
+            return false;
+        }
         if (!prepareStatements(error))
             return false;
         Transaction tx(m_db);
@@ -205,6 +213,10 @@ public:
             return false;
         }
         for (const QJsonValue &value : rows) {
+            if (stopping.load(std::memory_order_relaxed)) {
+                *error = QStringLiteral("The product cache is closing.");
+                return false; // the transaction guard rolls the page back
+            }
             const QJsonObject row = value.toObject();
             const qint64 id = wire::id(row.value(QLatin1String("id")));
             if (id <= 0)
@@ -444,6 +456,8 @@ void ProductCacheDb::open(SearchIndex index) {
     QMetaObject::invokeMethod(
         m_writer,
         [this, writer] {
+            if (writer->stopping.load())
+                return;
             if (writer->open())
                 QMetaObject::invokeMethod(this, &ProductCacheDb::setFullTextReady, Qt::QueuedConnection);
         },
@@ -452,8 +466,9 @@ void ProductCacheDb::open(SearchIndex index) {
 
 ProductCacheDb::~ProductCacheDb() {
     if (m_thread) {
-        // Posted after every pending write, so those finish first.
+        // Pending writes are dropped and a write under way rolls back (see `stopping`).
         ProductCacheWriter *writer = m_writer;
+        writer->stopping.store(true);
         QMetaObject::invokeMethod(
             m_writer,
             [writer] {

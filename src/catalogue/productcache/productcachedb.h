@@ -51,7 +51,8 @@ public:
     explicit ProductCacheDb(QObject *parent = nullptr);
     explicit ProductCacheDb(const QString &filePath, QObject *parent = nullptr,
                             SearchIndex index = SearchIndex::FullTextWhenAvailable);
-    // Finishes the writes already handed over, then closes both connections.
+    // Drops the writes still queued and rolls back the one under way (a page is stored whole or not
+    // at all), then closes both connections; closing never waits for a long write.
     ~ProductCacheDb() override;
 
     static QString defaultFilePath();

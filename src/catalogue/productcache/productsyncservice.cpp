@@ -11,6 +11,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <cmath>
 
 Q_DECLARE_LOGGING_CATEGORY(lcProductCache)
@@ -236,6 +238,8 @@ void ProductSyncService::setSyncing(bool syncing) {
 }
 
 void ProductSyncService::setProgress(int percent) {
+    // Page figures come from the server; whatever they say, progress reads 0 to 100.
+    percent = std::clamp(percent, 0, 100);
     if (m_progress == percent)
         return;
     m_progress = percent;

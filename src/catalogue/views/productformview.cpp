@@ -206,6 +206,8 @@ ProductFormView::ProductFormView(const QString &productId, ProductService *servi
     setSideWidget(side);
     wireProductForm(form()->model(), m_check);
     setLeaveProtection(true);
+    // A session that ends under the form keeps the typed product for the next sign-in.
+    setDraftKind(m_id.isEmpty() ? QStringLiteral("product") : QStringLiteral("product-") + m_id);
     if (!m_id.isEmpty())
         load();
 }

@@ -1,5 +1,6 @@
 #include "core/api/apiclient.h"
 
+#include "core/api/answershape.h"
 #include "core/api/responsecache.h"
 
 #include <QJsonDocument>
@@ -10,6 +11,11 @@
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcNet, "velmo.net")
+
+namespace {
+// Set when the overall deadline, not the transport, ended the call.
+constexpr const char *TimedOutProperty = "velmoTimedOut";
+} // namespace
 
 namespace velmo::core {
 
@@ -115,7 +121,15 @@ QString ApiClient::cacheScope(const RequestCredentials &credentials) {
 }
 
 ApiRequest *ApiClient::get(const QString &path, const QUrlQuery &query, QObject *owner) {
-    return send("GET", path, query, {}, {}, owner);
+    ApiRequest *request = send("GET", path, query, {}, {}, owner);
+    // Every list query names its page size; an answer to one is a list of at most that many rows.
+    bool paged = false;
+    const int perPage = query.queryItemValue(QStringLiteral("per_page")).toInt(&paged);
+    if (paged && perPage > 0)
+        expectAnswer(request, AnswerShape::List, perPage);
+    else
+        expectAnswer(request, AnswerShape::Json);
+    return request;
 }
 
 ApiRequest *ApiClient::post(const QString &path, const QJsonValue &body, QObject *owner) {
@@ -199,6 +213,16 @@ ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const
     request->m_cacheScope = cacheScope(credentials);
 
     connect(reply, &QNetworkReply::downloadProgress, request, &ApiRequest::progress);
+    if (const int deadline = answerDeadline(this); deadline > 0) {
+        // The transfer timeout only notices silence; a server trickling a byte at a time would
+        // otherwise hold the screen's busy state for ever.
+        QTimer::singleShot(deadline, request, [request] {
+            if (!request->m_reply)
+                return;
+            request->setProperty(TimedOutProperty, true);
+            request->m_reply->abort();
+        });
+    }
     connect(reply, &QNetworkReply::finished, request, [this, request, reply] { finish(request, reply); });
 
     if (request->m_cacheable) {
@@ -208,6 +232,7 @@ ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const
                 return;
             if (auto entry = m_cache->lookup(key)) {
                 ApiResult cached = ApiResult::fromReply(entry->status, entry->body);
+                checkAnswerShape(cached, expectedAnswer(request), expectedPageSize(request));
                 cached.fromCache = true;
                 qCInfo(lcNet) << "network slow; answered from cache" << request->m_method;
                 // The network answer may still arrive and refresh the cache; the caller has its answer.
@@ -231,13 +256,17 @@ void ApiClient::finish(ApiRequest *request, QNetworkReply *reply) {
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const QByteArray bytes = reply->readAll();
     QString transport;
-    if (reply->error() != QNetworkReply::NoError && status == 0) {
-        transport = reply->error() == QNetworkReply::OperationCanceledError
-                        ? QStringLiteral("The server did not answer in time.")
-                        : reply->errorString();
+    const bool timedOut = request->property(TimedOutProperty).toBool() ||
+                          reply->error() == QNetworkReply::OperationCanceledError;
+    if (reply->error() != QNetworkReply::NoError && (status == 0 || timedOut)) {
+        transport = timedOut ? QStringLiteral("The server did not answer in time.") : reply->errorString();
+    } else if (reply->error() != QNetworkReply::NoError && status >= 200 && status < 300) {
+        // A success status whose body broke off on the way: what arrived is not the answer.
+        transport = QStringLiteral("The answer from the server was cut off.");
     }
 
     ApiResult result = ApiResult::fromReply(status, bytes, transport, reason);
+    checkAnswerShape(result, expectedAnswer(request), expectedPageSize(request));
     result.raw = bytes;
     result.contentDisposition = reply->rawHeader("Content-Disposition");
 
@@ -251,6 +280,7 @@ void ApiClient::finish(ApiRequest *request, QNetworkReply *reply) {
             // Network-first: when the network fails outright, a fresh cached answer stands in.
             if (auto entry = m_cache->lookup(key)) {
                 result = ApiResult::fromReply(entry->status, entry->body);
+                checkAnswerShape(result, expectedAnswer(request), expectedPageSize(request));
                 result.fromCache = true;
             }
         }

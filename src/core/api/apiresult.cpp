@@ -1,8 +1,15 @@
 #include "core/api/apiresult.h"
 
+#include "core/api/answershape.h"
+#include "core/i18n/languageservice.h"
+#include "core/wirejson.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QStringList>
+
+#include <algorithm>
+#include <optional>
 
 namespace velmo::core {
 
@@ -26,27 +33,33 @@ QJsonArray ApiResult::list() const
     return {};
 }
 
+// Page figures arrive as numbers or as text ("57"); anything unreadable, negative or beyond an
+// int counts as absent, so a page can never claim a negative size or position.
+static std::optional<int> pageNumber(const QJsonValue &data, const char *key) {
+    const auto value = wire::optNumber(data.toObject().value(QLatin1String(key)));
+    if (!value || *value < 0 || *value > 2147483647.0)
+        return std::nullopt;
+    return int(*value);
+}
+
 int ApiResult::total() const
 {
-    const QJsonObject page = data.toObject();
-    if (page.contains(QLatin1String("total")))
-        return page.value(QLatin1String("total")).toInt();
-    return int(list().size());
+    return pageNumber(data, "total").value_or(int(list().size()));
 }
 
 int ApiResult::currentPage() const
 {
-    return data.toObject().value(QLatin1String("current_page")).toInt(1);
+    return std::max(1, pageNumber(data, "current_page").value_or(1));
 }
 
 int ApiResult::perPage() const
 {
-    return data.toObject().value(QLatin1String("per_page")).toInt();
+    return pageNumber(data, "per_page").value_or(0);
 }
 
 int ApiResult::lastPage() const
 {
-    return data.toObject().value(QLatin1String("last_page")).toInt(1);
+    return std::max(1, pageNumber(data, "last_page").value_or(1));
 }
 
 QString ApiResult::defaultFailureText()
@@ -75,6 +88,10 @@ static QStringList messagesOf(const QJsonValue &value)
 
 QString ApiResult::failureText(const QString &fallback) const
 {
+    // A success status whose answer could not be read, or broke off, has no words of the server's
+    // worth showing, even when a `message` came with it ("Fetched" over a broken list).
+    if (status >= 200 && status < 300 && !transportError.isEmpty())
+        return t(transportError);
     const QJsonObject object = body.toObject();
     const QJsonValue errorsValue = object.value(QLatin1String("errors"));
     if (errorsValue.isObject() && !errorsValue.toObject().isEmpty()) {
@@ -99,10 +116,11 @@ QString ApiResult::failureText(const QString &fallback) const
     if (!bodyMessage.isEmpty())
         return bodyMessage;
     if (!transportError.isEmpty())
-        return transportError;
-    if (!statusText.isEmpty())
+        return t(transportError);
+    // The reason phrase of a success ("OK", "No Content") never describes a failure.
+    if (!statusText.isEmpty() && status >= 300)
         return statusText;
-    return fallback;
+    return fallback == defaultFailureText() ? t(fallback) : fallback;
 }
 
 ApiResult ApiResult::fromReply(int status, const QByteArray &raw, const QString &transportError,
@@ -120,7 +138,7 @@ ApiResult ApiResult::fromReply(int status, const QByteArray &raw, const QString 
         if (parseError.error != QJsonParseError::NoError) {
             parsed = false;
             if (result.transportError.isEmpty() && status >= 200 && status < 300)
-                result.transportError = QStringLiteral("The server sent an answer that could not be read.");
+                result.transportError = unreadableAnswerText();
         } else if (document.isObject()) {
             result.body = document.object();
         } else if (document.isArray()) {

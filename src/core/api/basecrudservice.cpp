@@ -1,5 +1,7 @@
 #include "core/api/basecrudservice.h"
 
+#include "core/api/answershape.h"
+
 #include <QUrl>
 
 namespace velmo::core {
@@ -32,12 +34,18 @@ ApiRequest *BaseCrudService::getAll(const ListQuery &query, QObject *owner)
 
 ApiRequest *BaseCrudService::getAll(const QUrlQuery &query, QObject *owner)
 {
-    return m_client->get(path(), query, owner);
+    ApiRequest *request = m_client->get(path(), query, owner);
+    // Paged or not, the answer is a list.
+    if (expectedAnswer(request) != AnswerShape::List)
+        expectAnswer(request, AnswerShape::List);
+    return request;
 }
 
 ApiRequest *BaseCrudService::getById(const QVariant &id, QObject *owner)
 {
-    return m_client->get(path(idSegment(id)), QUrlQuery(), owner);
+    ApiRequest *request = m_client->get(path(idSegment(id)), QUrlQuery(), owner);
+    expectAnswer(request, AnswerShape::Object);
+    return request;
 }
 
 ApiRequest *BaseCrudService::create(const QJsonObject &body, QObject *owner)

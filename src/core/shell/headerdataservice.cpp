@@ -1,6 +1,8 @@
 #include "core/shell/headerdataservice.h"
 
+#include "core/api/answershape.h"
 #include "core/api/apiclient.h"
+#include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
 
 #include <QLoggingCategory>
@@ -35,6 +37,9 @@ void HeaderDataService::load() {
             m_branches = {};
             m_counters = {};
             Q_EMIT changed();
+            // A 401 has its own message (the session ends); anything else is said here.
+            if (result.status != 401)
+                Q_EMIT loadFailed(result.ok ? t(unreadableAnswerText()) : result.failureText());
             return;
         }
         const QJsonObject data = result.data.toObject();
@@ -124,6 +129,8 @@ void HeaderDataService::switchBranch(const QJsonObject &record) {
             }
         } else {
             qCWarning(lcShellHeader) << "Error loading counters" << result.status;
+            if (result.status != 401)
+                Q_EMIT loadFailed(result.failureText());
         }
         Q_EMIT changed();
         Q_EMIT restartRequested();

@@ -38,6 +38,8 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // The branches and counters could not be loaded; `reason` is the failure text.
+    void loadFailed(const QString &reason);
     // The context changed: every view must reload with it.
     void restartRequested();
 

@@ -127,7 +127,17 @@ void ClientApp::registerCoreRoutes() {
     Router::Route login;
     login.pattern = QStringLiteral("/auth/login");
     login.fullWindow = true;
-    login.factory = [=](const RouteMatch &) { return wire(new LoginView(auth, context), router); };
+    login.factory = [=](const RouteMatch &match) {
+        auto *view = new LoginView(auth, context);
+        // The server ended the session: the page says why the user is here again.
+        if (match.query.value(QStringLiteral("reason")) == QLatin1String("session-ended")) {
+            if (auto *notice = view->findChild<QLabel *>(QStringLiteral("loginError"))) {
+                notice->setText(t("Your session has ended, please sign in again"));
+                notice->show();
+            }
+        }
+        return wire(view, router);
+    };
     router->addRoute(login);
 
     Router::Route forgot;

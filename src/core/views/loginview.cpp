@@ -212,13 +212,7 @@ void LoginView::submit()
     connect(request, &ApiRequest::finished, this, [this](const ApiResult &result) {
         setBusy(false);
         if (!result.ok) {
-            QString text = result.message;
-            if (text.isEmpty())
-                text = result.statusText;
-            if (text.isEmpty())
-                text = result.transportError;
-            if (text.isEmpty())
-                text = t("An unexpected error occurred");
+            const QString text = result.failureText(t("An unexpected error occurred"));
             m_error->setText(text);
             m_error->show();
             m_password->selectAll();

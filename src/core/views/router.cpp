@@ -1,11 +1,16 @@
 #include "core/views/router.h"
 
+#include "core/api/apiclient.h"
 #include "core/session/authservice.h"
 #include "core/session/sessioncontextservice.h"
+#include "core/views/workkeeper.h"
 
 #include <QLoggingCategory>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcRouter, "velmo.router")
 
@@ -25,11 +30,41 @@ Router::Router(AuthService *auth, SessionContextService *context, QObject *paren
         if (complete && !pending.isEmpty())
             proceed(pending, true);
     });
-    connect(m_auth, &AuthService::loginRequired, this, [this] {
+    // State of one session ending, shared by the two signals that make it up.
+    struct Ending {
+        bool expired = false; // the server refused the session; the login view says so
+        bool kept = false;
+    };
+    auto ending = std::make_shared<Ending>();
+    auto keepWork = [this, ending] {
+        auto *guard = dynamic_cast<LeaveGuard *>(m_currentView.data());
+        auto *keeper = dynamic_cast<WorkKeeper *>(m_currentView.data());
+        if (!ending->kept && guard && keeper && guard->hasUnsavedChanges()) {
+            ending->kept = true;
+            keeper->keepForLater();
+        }
+    };
+    // A 401 on an ordinary call: the work is kept while the user is still known (the logout that
+    // follows clears the session), so a draft lands under the right name.
+    connect(m_auth->client(), &ApiClient::unauthorized, this,
+            [ending, keepWork](const QString &, bool authCall) {
+                if (authCall)
+                    return;
+                ending->expired = true;
+                keepWork();
+            });
+    connect(m_auth, &AuthService::loginRequired, this, [this, ending, keepWork] {
         m_pendingPath.clear();
+        const bool expired = std::exchange(ending->expired, false);
         // A failed sign-in stays on the login view with its message.
-        if (m_currentPath != QLatin1String("/auth/login"))
-            navigate(QStringLiteral("/auth/login"));
+        if (m_currentPath != QLatin1String("/auth/login")) {
+            // Nobody can be asked to save: the session is gone. What can be kept is kept instead.
+            keepWork();
+            proceed(expired ? QStringLiteral("/auth/login?reason=session-ended")
+                            : QStringLiteral("/auth/login"),
+                    true);
+        }
+        ending->kept = false;
     });
 }
 

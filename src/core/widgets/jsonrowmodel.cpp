@@ -1,6 +1,7 @@
 #include "core/widgets/jsonrowmodel.h"
 
 #include "core/i18n/languageservice.h"
+#include "core/textfit.h"
 #include "core/widgets/colourmap.h"
 #include "core/widgets/jsonvalues.h"
 
@@ -152,8 +153,9 @@ QVariant JsonRowModel::data(const QModelIndex &index, int role) const {
     const ColumnDef &column = m_columns.at(index.column());
     switch (role) {
     case Qt::DisplayRole:
+        return core::cutText(cellText(column, row), core::CellTextLimit);
     case Qt::ToolTipRole:
-        return cellText(column, row);
+        return core::cutText(cellText(column, row), core::TipTextLimit);
     case Qt::EditRole:
         return valueAt(row, column.key).toVariant();
     case RawValueRole:
@@ -167,8 +169,10 @@ QVariant JsonRowModel::data(const QModelIndex &index, int role) const {
                                  column.type == QLatin1String("badge"));
         return {};
     case SecondaryTextRole:
-        return column.secondaryKey.isEmpty() ? QVariant()
-                                             : QVariant(plainText(valueAt(row, column.secondaryKey)));
+        return column.secondaryKey.isEmpty()
+                   ? QVariant()
+                   : QVariant(
+                         core::cutText(plainText(valueAt(row, column.secondaryKey)), core::CellTextLimit));
     case SortRole: {
         const QJsonValue value = valueAt(row, column.key);
         if (value.isDouble())

@@ -60,15 +60,10 @@ std::optional<AlertRecord> alertFor(const core::ApiResult &result, const Loading
     if (!result.success()) {
         alert.status = QStringLiteral("error");
         alert.title = core::t("Error");
-        // The server's own words first; a transport failure has none.
-        QString description = result.message;
-        if (description.isEmpty() && !result.errors.isEmpty())
-            description = result.failureText();
-        if (description.isEmpty())
-            description = options.errorMessage;
-        if (description.isEmpty())
-            description = core::t("Something went wrong.");
-        alert.description = description;
+        // One rule for every screen: the server's own words, else what went wrong on the way,
+        // else the screen's own text.
+        alert.description = result.failureText(
+            options.errorMessage.isEmpty() ? core::t("Something went wrong.") : options.errorMessage);
         return alert;
     }
     if (!options.showSuccess)

@@ -12,6 +12,7 @@
 #include "core/widgets/jsonrowmodel.h"
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/dialogseams.h"
+#include "core/widgets/views/liststate.h"
 #include "core/widgets/views/loadingspinner.h"
 #include "core/widgets/views/modalalert.h"
 #include "core/widgets/withloadingandalert.h"
@@ -237,6 +238,7 @@ StockListView::StockListView(InventoryService *service, core::AuthService *auth,
     connect(m_controller, &StockListController::loadStarted, this, [this](core::ApiRequest *request) {
         LoadingSpinner::ensureFor(this);
         withLoadingAndAlert(request, this, BusyState::instance(), {}, LoadingAlertOptions{});
+        showListLoading(m_table);
     });
     connect(m_controller, &StockListController::pageLoaded, this, &StockListView::showPage);
     connect(m_controller, &StockListController::rowsChanged, this, &StockListView::showPage);
@@ -485,10 +487,16 @@ void StockListView::setMode(StockListController::ViewMode mode) {
 
 void StockListView::showPage() {
     const stocklist::Page &page = m_controller->currentPage();
-    m_worth->setText(StockListController::rupeeText(page.kpis.total_stock_worth));
-    m_margin->setText(StockListController::rupeeText(page.kpis.potential_profit_margin));
-    m_nearExpiry->setText(StockListController::rupeeText(page.kpis.near_expiry_worth));
-    m_lowStock->setText(QString::number(qint64(page.kpis.low_stock_count)));
+    if (page.kpis.present) {
+        m_worth->setText(StockListController::rupeeText(page.kpis.total_stock_worth));
+        m_margin->setText(StockListController::rupeeText(page.kpis.potential_profit_margin));
+        m_nearExpiry->setText(StockListController::rupeeText(page.kpis.near_expiry_worth));
+        m_lowStock->setText(QString::number(qint64(page.kpis.low_stock_count)));
+    } else {
+        // Figures the answer did not carry are not zero: the cards stay blank.
+        for (QLabel *value : {m_worth, m_margin, m_nearExpiry, m_lowStock})
+            value->setText(QStringLiteral("-"));
+    }
 
     QJsonArray rows;
     for (const QJsonObject &row : m_controller->tableRows())
@@ -515,6 +523,8 @@ void StockListView::showFailure(StockListController::LoadKind kind, const QStrin
     alert.autoDismissSeconds = 5;
     alert.buttons = {{t("OK"), QStringLiteral("primary"), QStringLiteral("ok")}};
     m_table->alert()->showAlert(alert);
+    // With nothing listed yet the list says why, instead of "No data available".
+    showListFailure(m_table, message);
 }
 
 void StockListView::openRow(const QJsonObject &row) {

@@ -7,6 +7,7 @@
 #include "core/views/theme.h"
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/modalalert.h"
+#include "core/wirejson.h"
 #include "reporting/views/reportlauncher.h"
 #include "sales/salesdocs.h"
 #include "sales/salesdocservices.h"
@@ -325,9 +326,10 @@ void SalesHistoryView::loadStats() {
         const QJsonObject stats = result.data.toObject();
         for (const char *key : {"today_sales", "today_profit", "month_sales", "month_profit"}) {
             QLabel *label = statValue(QString::fromLatin1(key));
-            // A failed load leaves the cards empty.
-            label->setText(result.success() ? docs::rupees(stats.value(QLatin1String(key)).toDouble())
-                                            : QStringLiteral("-"));
+            // A failed load, or a figure that is missing or unreadable, leaves its card empty rather
+            // than showing ₹0.00 as if nothing was sold. Figures sent as text ("1234.50") count.
+            const auto amount = core::wire::optNumber(stats.value(QLatin1String(key)));
+            label->setText(result.success() && amount ? docs::rupees(*amount) : QStringLiteral("-"));
         }
     });
 }

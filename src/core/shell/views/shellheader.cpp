@@ -1,7 +1,10 @@
 #include "core/shell/views/shellheader.h"
 
+#include "core/notificationcenter.h"
+
 #include "core/appservices.h"
 #include "core/i18n/languageservice.h"
+#include "core/notificationcenter.h"
 #include "core/session/authservice.h"
 #include "core/shell/headerdataservice.h"
 #include "core/shell/menu.h"
@@ -107,6 +110,8 @@ ShellHeader::ShellHeader(AuthService *auth, SystemNotificationService *notices, 
     m_syncText = new QLabel(m_syncBar);
     m_syncProgress = new QProgressBar(m_syncBar);
     m_syncProgress->setRange(0, 100);
+    // A bar never given a value reports minimum - 1, which the caption would show as "-1%".
+    m_syncProgress->setValue(0);
     m_syncProgress->setTextVisible(false);
     m_syncProgress->setFixedWidth(scaled(70));
     m_syncCancel = new QPushButton(m_syncBar);
@@ -224,6 +229,10 @@ ShellHeader::ShellHeader(AuthService *auth, SystemNotificationService *notices, 
     m_row->addWidget(m_user);
 
     connect(m_headerData, &HeaderDataService::changed, this, &ShellHeader::fillSwitchers);
+    connect(m_headerData, &HeaderDataService::loadFailed, this, [](const QString &reason) {
+        if (NotificationCenter *notices = NotificationCenter::instance())
+            notices->error(reason, t("Branches and counters could not be loaded"));
+    });
     connect(m_headerData, &HeaderDataService::restartRequested, this, &ShellHeader::restartRequested);
     connect(m_auth, &AuthService::userChanged, this, &ShellHeader::retranslate);
     // A company chosen in the working-context dialog: the switchers follow without a restart.

@@ -1,5 +1,7 @@
 #include "core/widgets/views/basetable.h"
+#include "core/widgets/views/liststate.h"
 
+#include "core/api/answershape.h"
 #include "core/api/apiclient.h"
 #include "core/appservices.h"
 #include "core/clock.h"
@@ -86,6 +88,38 @@ private:
 };
 
 } // namespace
+
+namespace {
+// Set on the empty page while it says something other than "No data available".
+constexpr const char *NoteProperty = "velmoEmptyNote";
+
+void setEmptyNote(BaseTable *table, const QString &title, const QString &text) {
+    if (auto *label = table->findChild<QLabel *>(QStringLiteral("emptyTitle")))
+        label->setText(title);
+    if (auto *label = table->findChild<QLabel *>(QStringLiteral("emptyText")))
+        label->setText(text);
+}
+
+void showNote(BaseTable *table, const QString &title, const QString &text) {
+    if (table->model()->rowCount(QModelIndex()) > 0)
+        return;
+    QWidget *empty = table->findChild<QWidget *>(QStringLiteral("emptyState"));
+    if (!empty)
+        return;
+    empty->setProperty(NoteProperty, true);
+    setEmptyNote(table, title, text);
+    if (auto *stack = qobject_cast<QStackedWidget *>(empty->parentWidget()))
+        stack->setCurrentWidget(empty);
+}
+} // namespace
+
+void showListLoading(BaseTable *table) {
+    showNote(table, core::t("Loading, please wait..."), QString());
+}
+
+void showListFailure(BaseTable *table, const QString &text) {
+    showNote(table, core::t("The list could not be loaded."), text);
+}
 
 BaseTable::BaseTable(const BaseTableConfig &config, QWidget *parent)
     : QWidget(parent)
@@ -174,6 +208,8 @@ BaseTable::BaseTable(const BaseTableConfig &config, QWidget *parent)
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyTitle->setProperty("role", QStringLiteral("subheading"));
     auto *emptyText = new QLabel(core::t("Try adjusting your filters or adding new records"), empty);
+    emptyText->setObjectName(QStringLiteral("emptyText"));
+    emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyText->setProperty("role", QStringLiteral("muted"));
     emptyLayout->addWidget(emptyIcon);
@@ -538,6 +574,13 @@ QVector<QJsonObject> BaseTable::filteredRows() const {
 }
 
 void BaseTable::setRows(const QVector<QJsonObject> &rows) {
+    // An answer came: the empty page means an empty list again.
+    if (QWidget *empty = findChild<QWidget *>(QStringLiteral("emptyState"));
+        empty && empty->property(NoteProperty).toBool()) {
+        empty->setProperty(NoteProperty, false);
+        setEmptyNote(this, core::t("No data available"),
+                     core::t("Try adjusting your filters or adding new records"));
+    }
     m_model->setRows(rows);
     if (!m_config.backendPagination)
         m_paging.setTotal(int(m_filter->rowCount()));
@@ -550,9 +593,21 @@ void BaseTable::setResult(const core::ApiResult &result) {
         if (m_pageSizeBox && m_pageSizeBox->findData(m_paging.pageSize) >= 0)
             m_pageSizeBox->setCurrentIndex(m_pageSizeBox->findData(m_paging.pageSize));
     }
+    const bool isList =
+        result.data.isArray() || result.data.toObject().value(QLatin1String("data")).isArray();
+    if (!isList) {
+        // A record, text or number where the rows belong is a broken answer, not an empty list.
+        m_model->setRows(QVector<QJsonObject>());
+        refreshPaging();
+        showListFailure(this, core::t(core::unreadableAnswerText()));
+        return;
+    }
     QVector<QJsonObject> rows;
-    for (const QJsonValue &row : result.list())
-        rows.append(row.toObject());
+    for (const QJsonValue &row : result.list()) {
+        // Only records are rows; anything else in the list would be a blank phantom row.
+        if (row.isObject())
+            rows.append(row.toObject());
+    }
     setRows(rows);
 }
 
@@ -578,11 +633,16 @@ void BaseTable::reload() {
     if (!request)
         return;
     m_loading = request;
+    showListLoading(this);
     const QVariantMap names{{QStringLiteral("names"), resourcePlural()}};
     runCall(request, core::t("Loading {{names}}...", names), QString(),
-            core::t("Failed to load {{names}}.", names), [this](const core::ApiResult &result) {
+            core::t("Failed to load {{names}}.", names), [this, names](const core::ApiResult &result) {
                 if (result.success() && !result.data.isNull() && !result.data.isUndefined())
                     setResult(result);
+                else if (result.success()) // a success without data is a broken answer too
+                    showListFailure(this, core::t(core::unreadableAnswerText()));
+                else
+                    showListFailure(this, result.failureText(core::t("Failed to load {{names}}.", names)));
                 Q_EMIT loaded(result);
             });
 }

@@ -3,6 +3,8 @@
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
 #include "core/views/theme.h"
+#include "core/widgets/draftrecoveryservice.h"
+#include "core/widgets/views/draftspanel.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/loadingspinner.h"
 #include "core/widgets/views/modalalert.h"
@@ -32,6 +34,7 @@ GenericCrudForm::GenericCrudForm(const Config &config, QWidget *parent)
     auto *page = new QWidget(scroll);
     scroll->setWidget(page);
     auto *layout = new QVBoxLayout(page);
+    m_pageLayout = layout;
     layout->setContentsMargins(core::theme::SpaceXl, core::theme::SpaceXl, core::theme::SpaceXl,
                                core::theme::SpaceXl);
     layout->setSpacing(core::theme::SpaceLg);
@@ -156,6 +159,28 @@ void GenericCrudForm::confirmLeave(std::function<void(bool)> decided) {
 
 void GenericCrudForm::confirmClose(std::function<void(bool)> decided) {
     UnsavedChangesGuard::askOnClose(this, std::move(decided));
+}
+
+void GenericCrudForm::setDraftKind(const QString &kind) {
+    m_draftKind = kind;
+    const DraftRecoveryService drafts = DraftRecoveryService::fromServices();
+    if (kind.isEmpty() || drafts.getAllDrafts(kind).isEmpty())
+        return;
+    auto *panel = new DraftsPanel(kind, drafts, this);
+    panel->setObjectName(QStringLiteral("formDrafts"));
+    m_pageLayout->insertWidget(2, panel);
+    connect(panel, &DraftsPanel::restoreRequested, this, [this, panel, kind](const Draft &draft) {
+        m_form->setValues(draft.state.toObject(), true);
+        DraftRecoveryService::fromServices().deleteDraft(kind, draft.id);
+        panel->reload();
+        panel->setVisible(panel->count() > 0);
+    });
+}
+
+void GenericCrudForm::keepForLater() {
+    if (m_draftKind.isEmpty() || !hasUnsavedChanges())
+        return;
+    DraftRecoveryService::fromServices().saveDraft(m_draftKind, m_form->model()->values(), m_title->text());
 }
 
 } // namespace velmo::widgets

@@ -2,6 +2,7 @@
 
 #include "core/api/apiresult.h"
 #include "core/views/router.h"
+#include "core/views/workkeeper.h"
 #include "core/widgets/definitions.h"
 #include "core/widgets/views/confirmdialogs.h"
 
@@ -9,6 +10,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 
 namespace velmo::widgets {
 
@@ -18,7 +20,7 @@ class ModalAlert;
 // A create/edit page around a DynamicForm: a title card, the form, Save and Cancel. With a submit
 // function the values go to the server through withLoadingAndAlert; on success the form resets
 // and the page goes to its redirect. Alt+C resets. A page may protect unsaved work.
-class GenericCrudForm : public QWidget, public core::LeaveGuard {
+class GenericCrudForm : public QWidget, public core::LeaveGuard, public core::WorkKeeper {
     Q_OBJECT
 public:
     using SubmitFn = std::function<core::ApiRequest *(const QJsonObject &values, QObject *owner)>;
@@ -48,6 +50,10 @@ public:
     bool hasUnsavedChanges() const override;
     void confirmLeave(std::function<void(bool)> decided) override;
     void confirmClose(std::function<void(bool)> decided) override;
+    // Drafts of `kind`: the form's work is kept as one when the session ends under it, and drafts
+    // kept so are offered above the form when it opens again.
+    void setDraftKind(const QString &kind);
+    void keepForLater() override;
 
 Q_SIGNALS:
     // No submit function: the caller saves.
@@ -67,6 +73,8 @@ private:
     ModalAlert *m_alert;
     bool m_protect = false;
     UnsavedChangesGuard::SaveDraftAction m_saveDraft;
+    QVBoxLayout *m_pageLayout = nullptr;
+    QString m_draftKind;
 };
 
 } // namespace velmo::widgets
