@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QUrl>
 #include <QUrlQuery>
@@ -383,8 +384,12 @@ void HelpCenterView::build() {
     show(m_chosenCard);
     m_tabs->addTab(kbPage, t("Knowledge Base"));
 
+    // The references are long: they scroll inside their tab instead of being squeezed into it.
+    auto *keysScroll = new QScrollArea;
+    keysScroll->setObjectName(QStringLiteral("keyboardReference"));
+    keysScroll->setWidgetResizable(true);
+    keysScroll->setFrameShape(QFrame::NoFrame);
     auto *keysPage = new QWidget;
-    keysPage->setObjectName(QStringLiteral("keyboardReference"));
     auto *keysLayout = new QVBoxLayout(keysPage);
     keysLayout->setContentsMargins(0, theme::SpaceLg, 0, 0);
     keysLayout->setSpacing(theme::SpaceLg);
@@ -393,7 +398,8 @@ void HelpCenterView::build() {
     keysLayout->addWidget(
         shortcutReference(QStringLiteral("pos-shortcuts.json"), QStringLiteral("pos"), keysPage));
     keysLayout->addStretch();
-    m_tabs->addTab(keysPage, t("Keyboard Shortcuts"));
+    keysScroll->setWidget(keysPage);
+    m_tabs->addTab(keysScroll, t("Keyboard Shortcuts"));
     m_tabs->setCurrentIndex(tab);
     layout->addWidget(m_tabs, 1);
 }
