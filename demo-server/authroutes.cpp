@@ -4,6 +4,9 @@
 
 Q_LOGGING_CATEGORY(lcDemoPasscode, "velmo.demo.passcode")
 
+#include <algorithm>
+#include <memory>
+
 namespace velmo::demo {
 
 namespace {
@@ -58,6 +61,40 @@ std::optional<Account> findAccount(Database &db, const QString &loginValue, bool
     return Account{query->value(0).toLongLong(), query->value(1).toString(), query->value(2).toString()};
 }
 
+qint64 lockedFor(Backend &backend, const RequestContext &ctx, const QString &kind, const QString &account) {
+    return backend.guessWait(ctx, kind, account);
+}
+
+void recordGuess(Backend &backend, const RequestContext &ctx, const QString &kind, const QString &account,
+                 bool right) {
+    backend.recordGuess(ctx, kind, account, right);
+}
+
+Reply finishLogin(Backend &backend, RequestContext &ctx, const QString &loginValue, qint64 accountId,
+                  bool valid) {
+    ctx.now = backend.now();
+    recordGuess(backend, ctx, QStringLiteral("login"), loginValue, valid);
+    if (!valid)
+        return Reply::fail(401, QStringLiteral("Invalid login credentials."));
+
+    const QString token = crypto::newToken();
+    const QJsonObject user = userRecord(backend.db(), accountId);
+    const QDateTime expires = ctx.now.addDays(kTokenLifetimeDays);
+    if (!backend.db().exec(
+            QStringLiteral("INSERT INTO auth_tokens (tenant_id, company_id, user_id, token_hash, "
+                           "expires_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {user.value(QStringLiteral("tenant_id")).toInteger(),
+             user.value(QStringLiteral("company_id")).toVariant(), accountId, crypto::tokenHash(token),
+             expires.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), ctx.timestamp(), ctx.timestamp()}))
+        return Reply::serverError();
+    qCInfo(lcDemo) << "user" << accountId << "signed in";
+    return Reply::ok(QJsonObject{{QStringLiteral("token"), token},
+                                 {QStringLiteral("token_type"), QStringLiteral("Bearer")},
+                                 {QStringLiteral("expires_at"), expires.toString(Qt::ISODate)},
+                                 {QStringLiteral("user"), user}},
+                     QStringLiteral("Login successful."));
+}
+
 Reply login(Backend &backend, RequestContext &ctx) {
     QString loginValue = ctx.body.value(QStringLiteral("login_value")).toString();
     if (loginValue.trimmed().isEmpty())
@@ -70,35 +107,30 @@ Reply login(Backend &backend, RequestContext &ctx) {
         errors.add(QStringLiteral("password"), QStringLiteral("The password field is required."));
     if (!errors.isEmpty())
         return errors.reply();
+    if (const qint64 wait = lockedFor(backend, ctx, QStringLiteral("login"), loginValue))
+        return Reply::tooManyAttempts(wait);
 
     bool failed = false;
     const auto account = findAccount(backend.db(), loginValue, &failed);
     if (failed)
         return Reply::serverError();
-    bool valid = false;
-    if (account)
-        valid = crypto::verifyPassword(account->passwordHash, password);
-    else
-        crypto::verifyPassword(decoyHash(), password);
-    if (!valid)
-        return Reply::fail(401, QStringLiteral("Invalid login credentials."));
-
-    const QString token = crypto::newToken();
-    const QJsonObject user = userRecord(backend.db(), account->id);
-    const QDateTime expires = ctx.now.addDays(kTokenLifetimeDays);
-    if (!backend.db().exec(
-            QStringLiteral("INSERT INTO auth_tokens (tenant_id, company_id, user_id, token_hash, "
-                           "expires_at, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {user.value(QStringLiteral("tenant_id")).toInteger(),
-             user.value(QStringLiteral("company_id")).toVariant(), account->id, crypto::tokenHash(token),
-             expires.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), ctx.timestamp(), ctx.timestamp()}))
-        return Reply::serverError();
-    qCInfo(lcDemo) << "user" << account->id << "signed in";
-    return Reply::ok(QJsonObject{{QStringLiteral("token"), token},
-                                 {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-                                 {QStringLiteral("expires_at"), expires.toString(Qt::ISODate)},
-                                 {QStringLiteral("user"), user}},
-                     QStringLiteral("Login successful."));
+    // An unknown name is checked against a decoy hash: the same work, the same time, the same answer.
+    const QString hash = account ? account->passwordHash : decoyHash();
+    const qint64 accountId = account ? account->id : 0;
+    Backend *b = &backend;
+    Reply reply;
+    reply.deferred = [b, ctx, loginValue, password, hash,
+                      accountId](std::function<void(const Reply &)> send) {
+        auto valid = std::make_shared<bool>(false);
+        const bool queued =
+            b->offThread([valid, hash, password] { *valid = crypto::verifyPassword(hash, password); },
+                         [b, ctx, loginValue, accountId, valid, send]() mutable {
+                             send(finishLogin(*b, ctx, loginValue, accountId, accountId > 0 && *valid));
+                         });
+        if (!queued)
+            send(Reply::fail(503, QStringLiteral("The server is busy. Please try again in a moment.")));
+    };
+    return reply;
 }
 
 Reply logout(Backend &backend, RequestContext &ctx) {
@@ -121,8 +153,16 @@ Reply forgotPassword(Backend &backend, RequestContext &ctx) {
                   QStringLiteral("SELECT id FROM users WHERE phone = ? AND status = 'active'"), {phone});
     if (!backend.db().ok())
         return Reply::serverError();
+    // The same answer whether or not the number is registered, so the reset cannot be used to learn
+    // which numbers have accounts; requests per number and per address are limited like guesses.
+    const QString key = phone.isEmpty() ? raw.trimmed() : phone;
+    if (const qint64 wait = lockedFor(backend, ctx, QStringLiteral("reset-request"), key))
+        return Reply::tooManyAttempts(wait);
+    recordGuess(backend, ctx, QStringLiteral("reset-request"), key, false);
+    const Reply sent = Reply::ok(QJsonObject{{QStringLiteral("expires_in"), kPasscodeLifetimeSecs}},
+                                 QStringLiteral("If this number is registered, an OTP has been sent to it."));
     if (!userId.isValid())
-        return Reply::fail(404, QStringLiteral("This phone number is not registered."));
+        return sent;
 
     const QString code = crypto::sixDigitCode();
     Transaction tx(backend.db());
@@ -141,8 +181,7 @@ Reply forgotPassword(Backend &backend, RequestContext &ctx) {
     qCInfo(lcDemoPasscode).noquote() << QStringLiteral(
                                             "Password reset passcode for %1: %2 (valid for 10 minutes)")
                                             .arg(maskedPhone(phone), code);
-    return Reply::ok(QJsonObject{{QStringLiteral("expires_in"), kPasscodeLifetimeSecs}},
-                     QStringLiteral("OTP sent successfully."));
+    return sent;
 }
 
 Reply verifyResetOtp(Backend &backend, RequestContext &ctx) {
@@ -156,6 +195,10 @@ Reply verifyResetOtp(Backend &backend, RequestContext &ctx) {
     if (!errors.isEmpty())
         return errors.reply();
 
+    // Wrong passcodes count per number across every passcode it is sent, so asking for a new one
+    // does not give new tries.
+    if (const qint64 wait = lockedFor(backend, ctx, QStringLiteral("otp"), phone))
+        return Reply::tooManyAttempts(wait);
     const Reply refused = Reply::fail(422, QStringLiteral("Invalid or expired OTP."));
     auto query =
         backend.db().exec(QStringLiteral("SELECT id, otp_hash, otp_expires_at, attempts FROM password_resets "
@@ -174,6 +217,7 @@ Reply verifyResetOtp(Backend &backend, RequestContext &ctx) {
     if (expiresAt <= ctx.timestamp() || attempts >= kPasscodeMaxTries)
         return refused;
     if (!crypto::equalHashes(otpHash, crypto::tokenHash(phone + u':' + otp))) {
+        recordGuess(backend, ctx, QStringLiteral("otp"), phone, false);
         if (!backend.db().exec(
                 QStringLiteral(
                     "UPDATE password_resets SET attempts = attempts + 1, updated_at = ? WHERE id = ?"),
@@ -181,6 +225,7 @@ Reply verifyResetOtp(Backend &backend, RequestContext &ctx) {
             return Reply::serverError();
         return refused;
     }
+    recordGuess(backend, ctx, QStringLiteral("otp"), phone, true);
     const QString resetToken = crypto::newToken();
     if (!backend.db().exec(
             QStringLiteral("UPDATE password_resets SET verified_at = ?, reset_token_hash = ?, "

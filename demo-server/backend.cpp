@@ -9,10 +9,18 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+
 namespace velmo::demo {
 
+namespace {
+constexpr int kMaxQueuedHashing = 32;
+}
+
 Backend::Backend(const QString &connectionName)
-    : m_db(connectionName) {
+    : m_db(connectionName)
+    , m_context(std::make_unique<QObject>()) {
+    m_hashing.setMaxThreadCount(2);
     registerAuthRoutes(*this);
     registerContextRoutes(*this);
     registerCatalogueRoutes(*this);
@@ -24,7 +32,49 @@ Backend::Backend(const QString &connectionName)
     registerReportRoutes(*this);
 }
 
-Backend::~Backend() = default;
+Backend::~Backend() {
+    // Work still running finishes first; its answers are then dropped with the context.
+    m_hashing.waitForDone();
+    m_context.reset();
+}
+
+static QString accountKey(const QString &kind, const QString &account) {
+    return kind + u':' + account.trimmed().toLower();
+}
+
+static QString addressKey(const QString &kind, const RequestContext &ctx) {
+    return kind + QStringLiteral(":addr:") + ctx.peer.toString();
+}
+
+qint64 Backend::guessWait(const RequestContext &ctx, const QString &kind, const QString &account) const {
+    return std::max(m_accountAttempts.waitSecs(accountKey(kind, account), ctx.now),
+                    m_addressAttempts.waitSecs(addressKey(kind, ctx), ctx.now));
+}
+
+void Backend::recordGuess(const RequestContext &ctx, const QString &kind, const QString &account,
+                          bool right) {
+    if (right) {
+        m_accountAttempts.succeed(accountKey(kind, account));
+        return;
+    }
+    m_accountAttempts.fail(accountKey(kind, account), ctx.now);
+    m_addressAttempts.fail(addressKey(kind, ctx), ctx.now);
+}
+
+bool Backend::offThread(std::function<void()> work, std::function<void()> then) {
+    if (m_pendingHashing >= kMaxQueuedHashing)
+        return false;
+    ++m_pendingHashing;
+    QObject *context = m_context.get();
+    m_hashing.start([this, context, work = std::move(work), then = std::move(then)]() mutable {
+        work();
+        QMetaObject::invokeMethod(context, [this, then = std::move(then)] {
+            --m_pendingHashing;
+            then();
+        });
+    });
+    return true;
+}
 
 QDateTime Backend::now() const {
     return m_clock ? m_clock() : QDateTime::currentDateTime();
@@ -163,6 +213,19 @@ Reply Backend::handle(const RawRequest &request) {
     ctx.query = QUrlQuery(request.url);
     ctx.headers = request.headers;
     ctx.now = now();
+    ctx.peer = request.peer;
+
+    if (request.body.size() > kMaxBodyBytes)
+        return Reply::fail(413, QStringLiteral("The request body is too large."));
+    if (request.url.query(QUrl::FullyEncoded).size() > kMaxQueryBytes)
+        return Reply::fail(413, QStringLiteral("The query is too long."));
+    for (const auto &item : ctx.query.queryItems(QUrl::FullyDecoded)) {
+        if (item.second.size() > kMaxQueryValueLength)
+            return Reply::invalidField(item.first,
+                                       QStringLiteral("The %1 may not be longer than %2 characters.")
+                                           .arg(fieldLabel(item.first))
+                                           .arg(kMaxQueryValueLength));
+    }
 
     Router::Outcome outcome;
     const Route *route = m_router.match(request.method, path, &ctx.params, &outcome);

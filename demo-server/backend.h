@@ -1,11 +1,15 @@
 #pragma once
 
+#include "attempts.h"
 #include "database.h"
 #include "http.h"
 
+#include <QObject>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace velmo::demo {
 
@@ -26,6 +30,7 @@ public:
         QUrl url;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        QHostAddress peer;
     };
     Reply handle(const RawRequest &request);
 
@@ -34,6 +39,16 @@ public:
     QDateTime now() const;
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     qint64 seedMilliseconds() const { return m_seedMs; }
+    // Failed guesses per account (or phone, or PIN holder) and per address.
+    // Guesses of a secret (kind: "login", "pin", "otp", ...) are limited per account (the name as
+    // typed, so an unknown name is limited like a known one) and per address. guessWait answers the
+    // seconds still to wait, 0 when the caller may try.
+    qint64 guessWait(const RequestContext &ctx, const QString &kind, const QString &account) const;
+    void recordGuess(const RequestContext &ctx, const QString &kind, const QString &account, bool right);
+
+    // Runs `work` on the hashing threads and then `then` on the server's thread; the server keeps
+    // answering other requests meanwhile. False (and nothing run) when too much work is queued.
+    bool offThread(std::function<void()> work, std::function<void()> then);
 
 private:
     bool authenticate(RequestContext &ctx);
@@ -43,6 +58,13 @@ private:
     Router m_router;
     std::function<QDateTime()> m_clock;
     qint64 m_seedMs = 0;
+    // Password and PIN hashing: a few threads and a short queue, so guesses cannot pile up work.
+    QThreadPool m_hashing;
+    std::unique_ptr<QObject> m_context; // lives on the server's thread; receives finished work
+    int m_pendingHashing = 0;
+    AttemptLimiter m_accountAttempts{AttemptLimiter::Rules{}};
+    // An address may be a whole shop behind one router: it gets more tries than one account.
+    AttemptLimiter m_addressAttempts{AttemptLimiter::Rules{20, 30, 60 * 60, 60 * 60}};
 };
 
 // Route registration of each area of the server.

@@ -7,7 +7,10 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace velmo::demo {
 
@@ -16,6 +19,80 @@ namespace {
 QString nextConnectionName() {
     static QAtomicInteger<int> counter;
     return QStringLiteral("velmo-demo-server-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Accepts connections for the HTTP side and watches each one: a connection that does not complete a
+// request in time (a half-sent request, or a kept-alive connection left idle) is closed, a request
+// whose bytes run past the body limit is answered 413 and cut off, and connections beyond the cap are
+// refused, so a caller cannot hold the server's sockets or memory.
+class GuardedTcpServer final : public QTcpServer {
+public:
+    GuardedTcpServer(int timeoutMs, int maxConnections, QObject *parent)
+        : QTcpServer(parent)
+        , m_timeoutMs(timeoutMs)
+        , m_maxConnections(maxConnections) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto *socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        if (m_open >= m_maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        ++m_open;
+        connect(socket, &QObject::destroyed, this, [this] { --m_open; });
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+
+        auto *deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        deadline->setInterval(m_timeoutMs);
+        connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
+        deadline->start();
+        auto received = std::make_shared<qint64>(0);
+        // Connected before the HTTP side sees the socket, so this runs first on every arrival.
+        connect(socket, &QIODevice::readyRead, socket, [socket, received] {
+            *received += socket->bytesAvailable();
+            if (*received <= kMaxBodyBytes + kMaxQueryBytes + 64 * 1024)
+                return;
+            socket->readAll();
+            const QByteArray body =
+                QJsonDocument(Reply::fail(413, QStringLiteral("The request body is too large.")).body)
+                    .toJson(QJsonDocument::Compact);
+            socket->write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\n"
+                          "Connection: close\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
+        // Every answer written gives the connection a new period for its next request.
+        connect(socket, &QIODevice::bytesWritten, socket, [deadline, received] {
+            *received = 0;
+            deadline->start();
+        });
+        addPendingConnection(socket);
+    }
+
+private:
+    int m_timeoutMs;
+    int m_maxConnections;
+    int m_open = 0;
+};
+
+// An envelope answer written on the connection by hand, for answers that arrive after the request
+// handler has returned.
+void writeRaw(QTcpSocket *socket, const Reply &reply) {
+    const QByteArray body = QJsonDocument(reply.body).toJson(QJsonDocument::Compact);
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' +
+        (reply.status < 400 ? QByteArray("OK") : QByteArray("Error")) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (reply.retryAfter > 0)
+        head += "Retry-After: " + QByteArray::number(reply.retryAfter) + "\r\n";
+    socket->write(head + "\r\n" + body);
 }
 
 // The socket side: every request goes to the backend's router; there is no other handler.
@@ -32,17 +109,36 @@ protected:
         raw.url = request.url();
         raw.headers = request.headers();
         raw.body = request.body();
+        raw.peer = request.remoteAddress();
         const Reply reply = m_backend.handle(raw);
+        if (reply.deferred) {
+            // The answer is written straight to the connection when it is ready; the connection may
+            // have gone by then.
+            QPointer<QTcpSocket> connection(socket);
+            reply.deferred([connection](const Reply &later) {
+                if (connection && connection->state() == QAbstractSocket::ConnectedState)
+                    writeRaw(connection, later);
+            });
+            return true;
+        }
         qCDebug(lcDemo).noquote() << request.method() << raw.url.path() << reply.status;
         QHttpServerResponder responder = makeResponder(request, socket);
         if (!reply.file.isEmpty()) {
             const QByteArray disposition = "attachment; filename=\"" + reply.fileName + '"';
-            responder.write(reply.file, {{"Content-Type", reply.fileType}, {"Content-Disposition", disposition}},
+            responder.write(reply.file,
+                            {{"Content-Type", reply.fileType}, {"Content-Disposition", disposition}},
                             static_cast<QHttpServerResponder::StatusCode>(reply.status));
             return true;
         }
-        responder.write(QJsonDocument(reply.body),
-                        static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+        if (reply.retryAfter > 0) {
+            responder.write(
+                QJsonDocument(reply.body),
+                {{"Content-Type", "application/json"}, {"Retry-After", QByteArray::number(reply.retryAfter)}},
+                status);
+            return true;
+        }
+        responder.write(QJsonDocument(reply.body), status);
         return true;
     }
 
@@ -83,7 +179,12 @@ bool DemoServer::start(const DemoServerOptions &options, QString *error) {
         d->http = new HttpFrontend(d->backend, this);
         const QHostAddress address =
             options.listenAny ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost);
-        d->port = d->http->listen(address, options.port);
+        auto *tcp = new GuardedTcpServer(qMax(100, options.requestTimeoutMs), qMax(1, options.maxConnections),
+                                         d->http);
+        if (tcp->listen(address, options.port)) {
+            d->http->bind(tcp);
+            d->port = tcp->serverPort();
+        }
         if (d->port == 0) {
             problem = QStringLiteral("cannot listen on %1:%2").arg(address.toString()).arg(options.port);
             delete d->http;

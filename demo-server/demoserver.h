@@ -17,6 +17,10 @@ struct DemoServerOptions {
     int products = 3000;    // catalogue size when seeding
     quint16 port = 0;       // 0: any free port
     bool listenAny = false; // listen on every address instead of loopback only
+    // A connection must finish each request within this time of opening or of its last answer, and
+    // an idle kept-alive connection is closed after it.
+    int requestTimeoutMs = 30000;
+    int maxConnections = 256;
 };
 
 class DemoServerPrivate;

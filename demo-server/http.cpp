@@ -80,6 +80,26 @@ QString fieldLabel(const QString &field) {
     return label;
 }
 
+Reply Reply::tooManyAttempts(qint64 seconds) {
+    Reply reply =
+        fail(429, QStringLiteral("Too many attempts. Please try again in %1 seconds.").arg(seconds));
+    reply.retryAfter = seconds;
+    return reply;
+}
+
+QString spreadsheetSafe(const QString &text) {
+    if (text.isEmpty())
+        return text;
+    const QChar first = text.front();
+    if (first != u'=' && first != u'+' && first != u'-' && first != u'@' && first != u'\t' && first != u'\r')
+        return text;
+    bool number = false;
+    text.toDouble(&number);
+    if (number && first != u'\t' && first != u'\r')
+        return text;
+    return u'\'' + text;
+}
+
 static QStringList splitPath(const QString &path) {
     return path.split(u'/', Qt::SkipEmptyParts);
 }

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -45,6 +46,7 @@ struct RequestContext {
     QJsonObject body;
     QList<QPair<QByteArray, QByteArray>> headers;
     QDateTime now;
+    QHostAddress peer; // the address the request came from
 
     AuthUser user;
     QString tokenHash;
@@ -74,6 +76,11 @@ struct Reply {
     QByteArray file;
     QByteArray fileType;
     QByteArray fileName;
+    // Seconds a refused caller should wait before trying again (429); 0: no Retry-After header.
+    qint64 retryAfter = 0;
+    // Set when the answer is not ready yet (slow work such as password hashing runs off the server's
+    // thread): the socket side calls it with the function that sends the answer once it is known.
+    std::function<void(std::function<void(const Reply &)>)> deferred;
 
     static Reply ok(const QJsonValue &data, const QString &message = QString());
     static Reply created(const QJsonValue &data, const QString &message = QString());
@@ -84,7 +91,20 @@ struct Reply {
     static Reply notFound(const QString &what = QString());
     static Reply forbidden(const QString &message = QString());
     static Reply serverError();
+    // 429: too many attempts; the caller may try again after `seconds`.
+    static Reply tooManyAttempts(qint64 seconds);
 };
+
+// Limits on what a request may carry, so that one caller cannot fill the store or stall the server.
+inline constexpr qsizetype kMaxBodyBytes = 1024 * 1024;
+inline constexpr qsizetype kMaxQueryBytes = 8 * 1024;
+inline constexpr qsizetype kMaxQueryValueLength = 1000;
+inline constexpr qsizetype kMaxTextLength = 2000;
+
+// A cell text that a spreadsheet would read as a formula (= + - @, or a leading tab or carriage
+// return) gets a leading apostrophe, so the file shows the text instead of running it. Numbers
+// written as text ("-12.50") stay as they are.
+QString spreadsheetSafe(const QString &text);
 
 // Validation messages keyed by field, collected before answering 422.
 class FieldErrors {

@@ -44,6 +44,14 @@ Resource customerResource() {
     r.uniqueKeys = {{QStringLiteral("phone")}};
     r.orderBy = QStringLiteral("t.id DESC");
     r.createPermission = r.updatePermission = r.deletePermission = QStringLiteral("manage_customers");
+    // The counter may add a customer, but credit and loyalty are granted by whoever manages customers.
+    r.privilegedColumns = {QStringLiteral("loyalty_points"), QStringLiteral("allow_credit"),
+                           QStringLiteral("credit_limit"), QStringLiteral("credit_days")};
+    r.privilegedPermission = QStringLiteral("manage_customers");
+    r.bounds = {{QStringLiteral("credit_limit"), {0, 1e9}},
+                {QStringLiteral("credit_days"), {0, 3650}},
+                {QStringLiteral("age"), {0, 150}},
+                {QStringLiteral("loyalty_points"), {0, 1e9}}};
     r.prepare = [](const RequestContext &ctx, QJsonObject &body,
                    const QJsonObject *existing) -> std::optional<Reply> {
         if (body.value(QStringLiteral("phone")).isString())
@@ -123,6 +131,9 @@ Resource discountPolicyResource(Database *db) {
         "LEFT JOIN categories c ON c.id = t.category_id LEFT JOIN products p ON p.id = t.product_id");
     r.selectExtra = QStringLiteral("c.name AS category_name, p.product_name AS product_name");
     r.createPermission = r.updatePermission = r.deletePermission = QStringLiteral("manage_sales");
+    r.bounds = {{QStringLiteral("discount_value"), {0, 1e9}},
+                {QStringLiteral("min_discount_percent"), {0, 100}},
+                {QStringLiteral("max_discount_percent"), {0, 100}}};
     r.decorate = [](const RequestContext &, QJsonObject &row) {
         const QJsonValue category = row.take(QStringLiteral("category_name"));
         const QJsonValue product = row.take(QStringLiteral("product_name"));
@@ -195,6 +206,19 @@ Resource discountPolicyResource(Database *db) {
                 errors.add(QStringLiteral("product_id"),
                            QStringLiteral("The selected product does not exist."));
         }
+        // A percentage above 100 would make the item pay the customer; a floor above the ceiling
+        // leaves no discount to give.
+        const auto number = [&](const QString &key) {
+            const auto value = fromJson(ColumnType::Real, current(key));
+            return value && !value->isNull() ? value->toDouble() : 0.0;
+        };
+        if (type == u"percentage" && number(QStringLiteral("discount_value")) > 100)
+            errors.add(QStringLiteral("discount_value"),
+                       QStringLiteral("A percentage discount may not be above 100."));
+        if (number(QStringLiteral("min_discount_percent")) > number(QStringLiteral("max_discount_percent")) &&
+            number(QStringLiteral("max_discount_percent")) > 0)
+            errors.add(QStringLiteral("min_discount_percent"),
+                       QStringLiteral("The minimum discount may not be above the maximum."));
         if (!errors.isEmpty())
             return errors.reply();
         return std::nullopt;

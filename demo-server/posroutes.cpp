@@ -10,6 +10,7 @@ namespace velmo::demo {
 namespace {
 
 const QString kUsePos = QStringLiteral("use_pos");
+const QString kManageCash = QStringLiteral("manage_cash");
 
 bool counterInCompany(Database &db, const RequestContext &ctx, qint64 counterId) {
     return db.scalar(QStringLiteral(
@@ -115,6 +116,7 @@ Resource shiftResource(Database *db) {
     r.table = QStringLiteral("pos_shifts");
     r.label = QStringLiteral("Shift");
     r.readOnly = {QStringLiteral("user_id")};
+    // The writable columns are checked in prepare below; approved_by is set there only.
     for (const char *key : {"status", "cash_status", "counter_id", "employee_id", "session_date"})
         r.filters.insert(QString::fromLatin1(key), Filter{QStringLiteral("t.") + QString::fromLatin1(key)});
     r.queryFilters = r.filters.keys();
@@ -122,11 +124,26 @@ Resource shiftResource(Database *db) {
     r.canCreate = false; // POST /pos/shifts/start
     r.updatePermission = kUsePos;
     r.deletePermission = QStringLiteral("manage_cash");
-    r.prepare = [db](const RequestContext &, QJsonObject &body,
+    r.prepare = [db](const RequestContext &ctx, QJsonObject &body,
                      const QJsonObject *existing) -> std::optional<Reply> {
-        // The expected cash and the difference are the server's figures, never the client's.
-        body.remove(QStringLiteral("system_balance"));
-        body.remove(QStringLiteral("difference"));
+        // Where the shift ran, who ran it, what it opened with, the expected cash, the difference and
+        // who approved it are the server's record, never the client's to rewrite.
+        for (const char *key : {"system_balance", "difference", "approved_by", "counter_id", "employee_id",
+                                "user_id", "session_date", "start_time", "opening_cash", "shift_code"})
+            body.remove(QString::fromLatin1(key));
+        const bool manager = ctx.user.can(kManageCash);
+        if (existing) {
+            if (existing->value(QStringLiteral("user_id")).toInteger() != ctx.user.id && !manager)
+                return Reply::forbidden(QStringLiteral("Only the cashier of this shift or a cash manager "
+                                                       "may change it."));
+            if (existing->value(QStringLiteral("cash_status")).toString() == u"approved")
+                return Reply::invalidField(QStringLiteral("cash_status"),
+                                           QStringLiteral("An approved shift cannot be changed."));
+            if (existing->value(QStringLiteral("status")).toString() == u"closed" && !manager)
+                return Reply::invalidField(
+                    QStringLiteral("status"),
+                    QStringLiteral("The shift is closed; a cash manager may change it."));
+        }
         FieldErrors errors;
         if (body.contains(QStringLiteral("status"))) {
             const QString status = body.value(QStringLiteral("status")).toString().trimmed().toLower();
@@ -135,28 +152,41 @@ Resource shiftResource(Database *db) {
                            QStringLiteral("The status must be active, closed or paused."));
             body.insert(QStringLiteral("status"), status);
         }
+        QString cashStatus;
         if (body.contains(QStringLiteral("cash_status"))) {
-            const QString status = body.value(QStringLiteral("cash_status")).toString().trimmed().toLower();
-            if (status != u"open" && status != u"closed" && status != u"approved")
+            cashStatus = body.value(QStringLiteral("cash_status")).toString().trimmed().toLower();
+            if (cashStatus != u"open" && cashStatus != u"closed" && cashStatus != u"approved")
                 errors.add(QStringLiteral("cash_status"),
                            QStringLiteral("The cash status must be open, closed or approved."));
-            body.insert(QStringLiteral("cash_status"), status);
+            body.insert(QStringLiteral("cash_status"), cashStatus);
         }
+        const auto closing = fromJson(ColumnType::Real, body.value(QStringLiteral("closing_cash")));
+        const bool counted = body.contains(QStringLiteral("closing_cash")) && closing && !closing->isNull();
+        if (counted && (closing->toDouble() < 0 || !std::isfinite(closing->toDouble())))
+            errors.add(QStringLiteral("closing_cash"),
+                       QStringLiteral("The closing cash must be a number of 0 or more."));
         if (!errors.isEmpty())
             return errors.reply();
-        if (existing) {
+        if (cashStatus == u"approved") {
+            if (!manager)
+                return Reply::forbidden(
+                    QStringLiteral("Approving a shift's cash needs the cash permission."));
+            const bool closed =
+                counted || (existing && !existing->value(QStringLiteral("closing_cash")).isNull());
+            if (!closed)
+                return Reply::invalidField(QStringLiteral("cash_status"),
+                                           QStringLiteral("The cash must be counted before it is approved."));
+            body.insert(QStringLiteral("approved_by"), ctx.user.id);
+        }
+        if (existing && counted) {
             // Counting the drawer at the end of a shift settles the expected cash and the difference.
-            const auto closing = fromJson(ColumnType::Real, body.value(QStringLiteral("closing_cash")));
-            if (body.contains(QStringLiteral("closing_cash")) && closing && !closing->isNull()) {
-                const double expected =
-                    systemBalance(*db, existing->value(QStringLiteral("id")).toInteger(),
-                                  existing->value(QStringLiteral("opening_cash")).toDouble());
-                body.insert(QStringLiteral("system_balance"), expected);
-                body.insert(QStringLiteral("difference"),
-                            std::round((closing->toDouble() - expected) * 100.0) / 100.0);
-                if (!body.contains(QStringLiteral("cash_status")))
-                    body.insert(QStringLiteral("cash_status"), QStringLiteral("closed"));
-            }
+            const double expected = systemBalance(*db, existing->value(QStringLiteral("id")).toInteger(),
+                                                  existing->value(QStringLiteral("opening_cash")).toDouble());
+            body.insert(QStringLiteral("system_balance"), expected);
+            body.insert(QStringLiteral("difference"),
+                        std::round((closing->toDouble() - expected) * 100.0) / 100.0);
+            if (!body.contains(QStringLiteral("cash_status")))
+                body.insert(QStringLiteral("cash_status"), QStringLiteral("closed"));
         }
         return std::nullopt;
     };

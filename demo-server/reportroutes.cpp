@@ -21,6 +21,7 @@ namespace {
 
 struct ReportSource {
     const char *module;
+    const char *permission; // the key of the screen that lists the same records
     const char *select;     // up to the WHERE clause's scope conditions (tenant, and company when two ?)
     const char *dateColumn; // the column the period applies to; nullptr: none
     const char *tail;       // GROUP BY / ORDER BY
@@ -29,25 +30,27 @@ struct ReportSource {
 
 // The modules the demo server can report on.
 constexpr ReportSource kSources[] = {
-    {"products",
+    {"products", "view_products",
      "SELECT p.* FROM products p WHERE (p.tenant_id = ? OR (p.tenant_id = 0 AND p.is_global = 1))", nullptr,
      " ORDER BY p.id", false},
-    {"categories",
+    {"categories", "view_categories",
      "SELECT c.* FROM categories c WHERE (c.tenant_id = ? OR (c.tenant_id = 0 AND c.is_master = 1))", nullptr,
      " ORDER BY c.id", false},
-    {"customers", "SELECT c.* FROM customers c WHERE c.tenant_id = ? AND c.company_id = ?", "c.member_since",
+    {"customers", "manage_customers",
+     "SELECT c.* FROM customers c WHERE c.tenant_id = ? AND c.company_id = ?", "c.member_since",
      " ORDER BY c.id", true},
-    {"doctors", "SELECT d.* FROM doctors d WHERE d.tenant_id = ? AND d.company_id = ?", "d.created_at",
-     " ORDER BY d.id", true},
-    {"sales_invoices", "SELECT s.* FROM pos_sales s WHERE s.tenant_id = ? AND s.company_id = ?",
-     "s.invoice_date", " ORDER BY s.invoice_date, s.id", true},
-    {"stock_batches",
+    {"doctors", "view_clinic", "SELECT d.* FROM doctors d WHERE d.tenant_id = ? AND d.company_id = ?",
+     "d.created_at", " ORDER BY d.id", true},
+    {"sales_invoices", "view_sales_invoices",
+     "SELECT s.* FROM pos_sales s WHERE s.tenant_id = ? AND s.company_id = ?", "s.invoice_date",
+     " ORDER BY s.invoice_date, s.id", true},
+    {"stock_batches", "view_inventory",
      "SELECT b.*, p.product_name, p.prescription_required, c.name AS category, sc.name AS subcategory "
      "FROM stock_batches b JOIN products p ON p.id = b.product_id "
      "LEFT JOIN categories c ON c.id = p.category_id LEFT JOIN categories sc ON sc.id = p.subcategory_id "
      "WHERE b.tenant_id = ? AND b.company_id = ?",
      "b.expiry_date", " ORDER BY b.expiry_date, b.id", true},
-    {"stock-list",
+    {"stock-list", "view_inventory",
      "SELECT p.id, p.product_name, p.generic_name, p.display_name, c.name AS category, sc.name AS "
      "subcategory, "
      "SUM(b.received_quantity + b.free_quantity) AS total_quantity, SUM(b.current_quantity) AS "
@@ -148,12 +151,14 @@ QByteArray csvFile(const Table &table) {
     QStringList lines;
     QStringList header;
     for (const QString &label : table.labels)
-        header << field(label);
+        header << field(spreadsheetSafe(label));
     lines << header.join(QLatin1Char(','));
     for (const QJsonObject &row : table.rows) {
         QStringList cells;
-        for (const QString &key : table.keys)
-            cells << field(cellText(row.value(key)));
+        for (const QString &key : table.keys) {
+            const QJsonValue value = row.value(key);
+            cells << field(value.isString() ? spreadsheetSafe(value.toString()) : cellText(value));
+        }
         lines << cells.join(QLatin1Char(','));
     }
     return QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
@@ -172,7 +177,8 @@ QByteArray excelFile(const Table &table, const QString &title) {
     lxw_format *bold = workbook_add_format(workbook);
     format_set_bold(bold);
     for (int c = 0; c < table.labels.size(); ++c) {
-        worksheet_write_string(sheet, 0, lxw_col_t(c), table.labels.at(c).toUtf8().constData(), bold);
+        worksheet_write_string(sheet, 0, lxw_col_t(c),
+                               spreadsheetSafe(table.labels.at(c)).toUtf8().constData(), bold);
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), 18, nullptr);
     }
     for (int r = 0; r < table.rows.size(); ++r) {
@@ -183,7 +189,7 @@ QByteArray excelFile(const Table &table, const QString &title) {
                 worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value.toDouble(), nullptr);
             else
                 worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c),
-                                       cellText(value).toUtf8().constData(), nullptr);
+                                       spreadsheetSafe(cellText(value)).toUtf8().constData(), nullptr);
         }
     }
     if (workbook_close(workbook) != LXW_NO_ERROR)
@@ -299,6 +305,8 @@ Reply generate(Backend &backend, RequestContext &ctx) {
     if (!source)
         return Reply::fail(404,
                            QStringLiteral("The %1 report is not available on the demo server.").arg(module));
+    if (!ctx.user.can(QString::fromLatin1(source->permission)))
+        return Reply::forbidden();
     const QString format = ctx.body.value(QStringLiteral("format")).toString(QStringLiteral("pdf"));
     static const QStringList formats = {QStringLiteral("pdf"), QStringLiteral("excel"), QStringLiteral("csv"),
                                         QStringLiteral("table"), QStringLiteral("json")};

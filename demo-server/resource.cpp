@@ -284,9 +284,38 @@ QHash<QString, QVariant> ResourceStore::columnValues(const QJsonObject &body, Fi
             }
             continue;
         }
+        if (column.type == ColumnType::Text && value->toString().size() > kMaxTextLength) {
+            errors.add(column.name, QStringLiteral("The %1 may not be longer than %2 characters.")
+                                        .arg(fieldLabel(column.name))
+                                        .arg(kMaxTextLength));
+            continue;
+        }
+        if ((column.type == ColumnType::Real || column.type == ColumnType::Int) && !value->isNull()) {
+            const double number = value->toDouble();
+            const auto bounds = m_resource.bounds.constFind(column.name);
+            if (!std::isfinite(number)) {
+                errors.add(column.name,
+                           QStringLiteral("The %1 must be a number.").arg(fieldLabel(column.name)));
+                continue;
+            }
+            if (bounds != m_resource.bounds.constEnd() && (number < bounds->min || number > bounds->max)) {
+                errors.add(column.name, QStringLiteral("The %1 must be between %2 and %3.")
+                                            .arg(fieldLabel(column.name))
+                                            .arg(bounds->min)
+                                            .arg(bounds->max));
+                continue;
+            }
+        }
         values.insert(column.name, *value);
     }
     return values;
+}
+
+void ResourceStore::dropPrivileged(const RequestContext &ctx, QJsonObject &body) const {
+    if (m_resource.privilegedColumns.isEmpty() || ctx.user.can(m_resource.privilegedPermission))
+        return;
+    for (const QString &column : m_resource.privilegedColumns)
+        body.remove(column);
 }
 
 std::optional<Reply> ResourceStore::checkUnique(const RequestContext &ctx,
@@ -352,6 +381,7 @@ qint64 ResourceStore::insert(const RequestContext &ctx, const QHash<QString, QVa
 
 Reply ResourceStore::create(RequestContext &ctx) const {
     QJsonObject body = ctx.body;
+    dropPrivileged(ctx, body);
     if (m_resource.prepare) {
         if (auto refusal = m_resource.prepare(ctx, body, nullptr))
             return *refusal;
@@ -390,6 +420,7 @@ Reply ResourceStore::update(RequestContext &ctx) const {
     }
 
     QJsonObject body = ctx.body;
+    dropPrivileged(ctx, body);
     if (m_resource.prepare) {
         if (auto refusal = m_resource.prepare(ctx, body, &*existing))
             return *refusal;

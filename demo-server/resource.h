@@ -33,6 +33,16 @@ struct Resource {
 
     QStringList required;
     QStringList readOnly; // columns a client cannot write
+    // Inclusive bounds of numeric columns; a value outside answers 422 naming the column.
+    struct Bounds {
+        double min;
+        double max;
+    };
+    QHash<QString, Bounds> bounds;
+    // Columns only a user with `privilegedPermission` may set; for anyone else they are dropped from
+    // the body (the stored value, or the column's default, stays).
+    QStringList privilegedColumns;
+    QString privilegedPermission;
     QStringList searchColumns;
     // Replaces the plain "column LIKE" search over searchColumns when a table needs a cheaper plan.
     std::function<void(Where &, const QString &term)> searchClause = {};
@@ -110,8 +120,11 @@ public:
     Reply update(RequestContext &ctx) const;
     Reply remove(RequestContext &ctx) const;
 
-    // Converts the writable columns of a body; errors go into `errors`.
+    // Converts the writable columns of a body; errors go into `errors`. Text longer than
+    // kMaxTextLength and numbers outside the resource's bounds are errors too.
     QHash<QString, QVariant> columnValues(const QJsonObject &body, FieldErrors &errors) const;
+    // Drops the columns the request's user may not set.
+    void dropPrivileged(const RequestContext &ctx, QJsonObject &body) const;
     // Inserts a row for the request's tenant and company; returns its id or 0.
     qint64 insert(const RequestContext &ctx, const QHash<QString, QVariant> &values) const;
 

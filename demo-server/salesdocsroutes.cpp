@@ -23,6 +23,7 @@ namespace {
 // The PIN every company of the demo pharmacy starts with; only its hash is stored.
 const QString kDemoPosPin = QStringLiteral("1234");
 constexpr double kEpsilon = 1e-6;
+constexpr int kPinProofLifetimeSecs = 5 * 60;
 
 // The client's rounding (halves away from zero on the stored value), so both agree to the paisa.
 double r2(double v) {
@@ -317,6 +318,10 @@ public:
         row.reset();
         if (status == u"cancelled")
             return Reply::fail(422, QStringLiteral("This invoice is already deactivated."));
+        if (!consumePinProof(ctx))
+            return Reply::invalidField(
+                QStringLiteral("pin_token"),
+                QStringLiteral("The administrator PIN must be verified for this action."));
 
         Transaction tx(db());
         if (!tx.isActive())
@@ -340,10 +345,33 @@ public:
                 if (amount > kEpsilon && !addStock(ctx, batch, amount))
                     return Reply::serverError();
             }
+            // The points the bill earned leave the customer's balance and the points it redeemed come
+            // back, as for any bill that no longer stands.
+            auto sale =
+                db().exec(QStringLiteral("SELECT customer_id, loyalty_points_earned, "
+                                         "loyalty_points_redeemed, net_amount FROM pos_sales WHERE id = ?"),
+                          {id});
+            if (!sale || !sale->next())
+                return Reply::serverError();
+            const qint64 customer = sale->value(0).toLongLong();
+            const QVariantList loyalty{sale->value(1).toLongLong(), sale->value(2).toLongLong(),
+                                       sale->value(3).toDouble(), ctx.timestamp(), customer};
+            sale.reset();
+            if (customer > 0 &&
+                (!db().exec(
+                     QStringLiteral("UPDATE customers SET loyalty_points = MAX(0, loyalty_points - ? + ?), "
+                                    "number_of_orders = MAX(0, number_of_orders - 1), "
+                                    "number_of_visits = MAX(0, number_of_visits - 1), "
+                                    "total_lifetime_spend = MAX(0, total_lifetime_spend - ?), updated_at = ? "
+                                    "WHERE id = ?"),
+                     loyalty) ||
+                 !db().exec(QStringLiteral("DELETE FROM loyalty_transactions WHERE sale_id = ?"), {id})))
+                return Reply::serverError();
         }
-        if (!db().exec(QStringLiteral("UPDATE pos_sales SET invoice_status = 'cancelled', stock_applied = 0, "
-                                      "updated_by = ?, updated_by_name = ? WHERE id = ?"),
-                       {ctx.user.id, ctx.user.name, id}) ||
+        if (!db().exec(
+                QStringLiteral("UPDATE pos_sales SET invoice_status = 'cancelled', stock_applied = 0, "
+                               "loyalty_points_earned = 0, updated_by = ?, updated_by_name = ? WHERE id = ?"),
+                {ctx.user.id, ctx.user.name, id}) ||
             !db().exec(QStringLiteral(
                            "INSERT INTO sales_audit (tenant_id, company_id, sale_id, invoice_no, user_name, "
                            "action, invoice_status, old_values, new_values, created_at, updated_at) "
@@ -545,6 +573,11 @@ public:
         const QString pin = pinValue.isString() ? pinValue.toString() : QString();
         if (pin.size() < 4 || pin.size() > 10)
             return Reply::invalidField(QStringLiteral("pin"), QStringLiteral("Please enter a valid PIN"));
+        // Guesses are limited per user of the company and per address.
+        const QString holder =
+            QStringLiteral("%1/%2/%3").arg(ctx.tenantId).arg(ctx.companyId).arg(ctx.user.id);
+        if (const qint64 wait = m_backend.guessWait(ctx, QStringLiteral("pin"), holder))
+            return Reply::tooManyAttempts(wait);
         QString hash =
             db().scalar(QStringLiteral("SELECT pin_hash FROM pos_admin_pins WHERE tenant_id = ? AND "
                                        "company_id = ?"),
@@ -560,9 +593,62 @@ public:
                     {ctx.tenantId, ctx.companyId, hash, ctx.timestamp(), ctx.timestamp()}))
                 return Reply::serverError();
         }
-        if (!crypto::verifyPassword(hash, pin))
-            return Reply::fail(422, QStringLiteral("Invalid PIN"));
-        return Reply::ok(QJsonObject{{QStringLiteral("verified"), true}}, QStringLiteral("PIN verified"));
+        Backend *backend = &m_backend;
+        SalesDocs *self = this;
+        Reply reply;
+        reply.deferred = [backend, self, ctx, holder, hash, pin](std::function<void(const Reply &)> send) {
+            auto valid = std::make_shared<bool>(false);
+            const bool queued = backend->offThread(
+                [valid, hash, pin] { *valid = crypto::verifyPassword(hash, pin); },
+                [backend, self, ctx, holder, valid, send]() mutable {
+                    ctx.now = backend->now();
+                    backend->recordGuess(ctx, QStringLiteral("pin"), holder, *valid);
+                    if (!*valid) {
+                        send(Reply::fail(422, QStringLiteral("Invalid PIN")));
+                        return;
+                    }
+                    send(Reply::ok(QJsonObject{{QStringLiteral("verified"), true},
+                                               {QStringLiteral("pin_token"), self->issuePinProof(ctx)},
+                                               {QStringLiteral("expires_in"), kPinProofLifetimeSecs}},
+                                   QStringLiteral("PIN verified")));
+                });
+            if (!queued)
+                send(Reply::fail(503, QStringLiteral("The server is busy. Please try again in a moment.")));
+        };
+        return reply;
+    }
+
+    // A verified PIN gives a proof that one protected action of the same user and company may carry
+    // within a few minutes; it is used once.
+    QString issuePinProof(const RequestContext &ctx) {
+        const QDateTime now = ctx.now;
+        for (auto it = m_pinProofs.begin(); it != m_pinProofs.end();) {
+            if (it->expires <= now)
+                it = m_pinProofs.erase(it);
+            else
+                ++it;
+        }
+        const QString token = crypto::newToken();
+        m_pinProofs.insert(crypto::tokenHash(token), PinProof{ctx.tenantId, ctx.companyId, ctx.user.id,
+                                                              now.addSecs(kPinProofLifetimeSecs)});
+        return token;
+    }
+
+    // Takes the request's PIN proof (the pin_token field); false when it is missing, expired, used or
+    // another user's.
+    bool consumePinProof(const RequestContext &ctx) {
+        QString token = ctx.body.value(QStringLiteral("pin_token")).toString().trimmed();
+        if (token.isEmpty())
+            token = QString::fromLatin1(ctx.header("X-Pin-Token"));
+        if (token.size() != 64)
+            return false;
+        const auto it = m_pinProofs.constFind(crypto::tokenHash(token));
+        if (it == m_pinProofs.constEnd())
+            return false;
+        const PinProof proof = *it;
+        m_pinProofs.erase(it);
+        return proof.tenantId == ctx.tenantId && proof.companyId == ctx.companyId &&
+               proof.userId == ctx.user.id && proof.expires > ctx.now;
     }
 
 private:
@@ -1075,7 +1161,15 @@ private:
             .has_value();
     }
 
+    struct PinProof {
+        qint64 tenantId = 0;
+        qint64 companyId = 0;
+        qint64 userId = 0;
+        QDateTime expires;
+    };
+
     Backend &m_backend;
+    QHash<QString, PinProof> m_pinProofs; // by token hash
 };
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "resource.h"
 #include "schema.h"
 
+#include "core/money.h"
+#include "sales/billingcalculatorservice.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -67,7 +70,20 @@ Resource saleResource() {
                }});
     // The sales list sends its filters as plain parameters (?invoice_status=pending).
     r.queryFilters = r.filters.keys();
+    // Without the sales-invoice permission a counter user sees his own bills and the open (pending or
+    // held) bills of the company that any counter may take up; finished bills of others stay hidden.
+    r.baseWhere = [](const RequestContext &ctx, Where &where) {
+        if (!ctx.user.can(QStringLiteral("view_sales_invoices")))
+            where.add(QStringLiteral("(t.created_by = ? OR t.invoice_status IN ('pending', 'hold'))"),
+                      {ctx.user.id});
+    };
     r.canGet = r.canCreate = r.canUpdate = r.canDelete = false; // handled below with the bill rules
+    // Money on a bill is never negative; the rounding to the rupee moves it by less than a rupee.
+    for (const char *key :
+         {"subtotal", "discount", "taxable_amount", "cgst_amount", "sgst_amount", "igst_amount", "net_amount",
+          "amount_paid", "amount_due", "loyalty_points_redeemed", "loyalty_discount"})
+        r.bounds.insert(QString::fromLatin1(key), {0, 1e9});
+    r.bounds.insert(QStringLiteral("round_off"), {-1, 1});
     return r;
 }
 
@@ -82,6 +98,7 @@ std::optional<BatchInfo> loadBatch(Database &db, const RequestContext &ctx, qint
         QStringLiteral("SELECT t.id, t.current_quantity, t.product_id, t.batch_no, t.expiry_date, "
                        "t.hsn_code, t.gst_percent, t.pack_type, t.pack_size, t.base_unit, "
                        "t.purchased_unit, t.mrp_per_unit, t.purchase_price_per_unit, t.ptr_per_unit, "
+                       "t.selling_price_per_unit, "
                        "t.landed_cost, t.supplier_name, p.product_name, p.generic_name, p.manufacturer, "
                        "p.brand_name, p.drug_schedule, p.product_type, p.allowed_units "
                        "FROM stock_batches t JOIN products p ON p.id = t.product_id "
@@ -101,6 +118,28 @@ std::optional<BatchInfo> loadBatch(Database &db, const RequestContext &ctx, qint
     return info;
 }
 
+// The last day a batch may be sold: its expiry as a date, or the last day of its month when only the
+// year and month are kept.
+QDate expiryDay(const QString &expiry) {
+    const QDate day = QDate::fromString(expiry.left(10), Qt::ISODate);
+    if (day.isValid())
+        return day;
+    const QDate month = QDate::fromString(expiry.left(7) + QStringLiteral("-01"), Qt::ISODate);
+    return month.isValid() ? month.addMonths(1).addDays(-1) : QDate();
+}
+
+// Base units in one of the line's selling units: a whole pack of the batch, or one base unit.
+double unitFactor(const BatchInfo &batch, const QJsonObject &item) {
+    QString unit = item.value(QStringLiteral("selected_unit")).toString();
+    if (unit.isEmpty())
+        unit = item.value(QStringLiteral("sold_unit")).toString();
+    const QString pack = batch.fields.value(QStringLiteral("pack_type")).toString();
+    const double size = batch.fields.value(QStringLiteral("pack_size")).toDouble();
+    if (!pack.isEmpty() && pack.compare(unit, Qt::CaseInsensitive) == 0)
+        return size > 0 ? size : 1.0;
+    return 1.0;
+}
+
 struct SaleItemInput {
     QHash<QString, QVariant> values; // pos_sale_items columns
     qint64 batchId = 0;
@@ -111,6 +150,9 @@ struct SaleInput {
     QHash<QString, QVariant> header; // pos_sales columns from the body
     QList<SaleItemInput> items;
     bool itemsGiven = false;
+    // Each line as sent with the fields of its batch, for working out the bill's figures.
+    QList<QPair<QJsonObject, QJsonObject>> priced; // (line as sent, its batch)
+    bool everyLineHasBatch = true;
 };
 
 // Reads and checks a bill payload. `existing` is the stored bill on update (items may then be omitted).
@@ -169,6 +211,7 @@ std::variant<SaleInput, Reply> readSale(Database &db, const ResourceStore &sales
             const QString prefix = QStringLiteral("items.%1.").arg(i);
             QJsonObject item = list.at(i).toObject();
             SaleItemInput line;
+            QJsonObject batchFields;
             const auto batchId = fromJson(ColumnType::Int, item.value(QStringLiteral("stock_batch_id")));
             line.batchId = batchId ? batchId->toLongLong() : -1;
             if (line.batchId < 0) {
@@ -205,12 +248,41 @@ std::variant<SaleInput, Reply> readSale(Database &db, const ResourceStore &sales
                                QStringLiteral("The selected stock batch does not exist."));
                     continue;
                 }
+                batchFields = batch->fields;
+                // An expired batch is not sold, whatever the counter's copy of the stock says.
+                const QString expiry = batch->fields.value(QStringLiteral("expiry_date")).toString();
+                const QDate expires = expiryDay(expiry);
+                if (expires.isValid() && expires < ctx.now.date() && status != u"cancelled")
+                    errors.add(prefix + QStringLiteral("stock_batch_id"),
+                               QStringLiteral("The batch %1 expired on %2.")
+                                   .arg(batch->fields.value(QStringLiteral("batch_no")).toString(), expiry));
+                // The units taken from stock follow from the quantity and the batch's own pack.
+                const double expected = quantity && !quantity->isNull()
+                                            ? quantity->toDouble() * unitFactor(*batch, item)
+                                            : line.baseUnits;
+                if (std::abs(expected - line.baseUnits) > 1e-6 * std::max(1.0, expected))
+                    errors.add(prefix + QStringLiteral("total_base_units"),
+                               QStringLiteral("The total base units must be %1 for this quantity and unit.")
+                                   .arg(unitsText(expected)));
                 // Lines keep what the counter sent; gaps are filled from the batch and its product.
                 for (auto it = batch->fields.begin(); it != batch->fields.end(); ++it) {
                     if (itemSpec.column(it.key()) && isBlank(item.value(it.key())))
                         item.insert(it.key(), it.value());
                 }
             }
+            for (const char *key :
+                 {"sale_price", "mrp_per_unit", "final_price", "subtotal", "total", "discount_amount",
+                  "taxable_amount", "gst_amount", "cgst_amount", "sgst_amount", "igst_amount"}) {
+                const auto money = fromJson(ColumnType::Real, item.value(QString::fromLatin1(key)));
+                if (money && !money->isNull() && (money->toDouble() < 0 || !std::isfinite(money->toDouble())))
+                    errors.add(prefix + QString::fromLatin1(key),
+                               QStringLiteral("The %1 may not be negative.")
+                                   .arg(fieldLabel(QString::fromLatin1(key))));
+            }
+            const auto percent = fromJson(ColumnType::Real, item.value(QStringLiteral("discount_percent")));
+            if (percent && !percent->isNull() && (percent->toDouble() < 0 || percent->toDouble() > 100))
+                errors.add(prefix + QStringLiteral("discount_percent"),
+                           QStringLiteral("The discount percent must be between 0 and 100."));
             FieldErrors itemErrors;
             QJsonObject writable = item;
             writable.remove(QStringLiteral("sale_id"));
@@ -221,18 +293,121 @@ std::variant<SaleInput, Reply> readSale(Database &db, const ResourceStore &sales
                 if (!value)
                     errors.add(prefix + column.name,
                                QStringLiteral("The %1 has the wrong type.").arg(fieldLabel(column.name)));
+                else if (column.type == ColumnType::Text && value->toString().size() > kMaxTextLength)
+                    errors.add(prefix + column.name,
+                               QStringLiteral("The %1 may not be longer than %2 characters.")
+                                   .arg(fieldLabel(column.name))
+                                   .arg(kMaxTextLength));
                 else
                     line.values.insert(column.name, *value);
             }
             line.values.insert(QStringLiteral("stock_batch_id"),
                                line.batchId > 0 ? QVariant(line.batchId) : QVariant());
             input.items << line;
+            if (line.batchId > 0)
+                input.priced.append({list.at(i).toObject(), batchFields});
+            else
+                input.everyLineHasBatch = false;
         }
         input.header.insert(QStringLiteral("total_items"), qint64(list.size()));
     }
     if (!errors.isEmpty())
         return errors.reply();
     return input;
+}
+
+// A line as the counter prices it: the cashier's quantity, unit and discount on the batch's own
+// prices, pack and tax rate.
+sales::SaleLine counterLine(const QJsonObject &sent, const QJsonObject &batch) {
+    sales::SaleLine line = sales::SaleLine::fromJson(sent);
+    const auto number = [&batch](const char *key) { return batch.value(QLatin1String(key)).toDouble(); };
+    const auto text = [&batch](const char *key) { return batch.value(QLatin1String(key)).toString(); };
+    line.pack_type = text("pack_type");
+    line.pack_size = number("pack_size") > 0 ? number("pack_size") : 1;
+    line.base_unit = text("base_unit");
+    line.purchased_unit = text("purchased_unit");
+    if (line.purchased_unit.isEmpty())
+        line.purchased_unit = line.pack_type.isEmpty() ? line.base_unit : line.pack_type;
+    line.mrp_per_unit = number("mrp_per_unit");
+    line.mrp = 0;
+    line.selling_price_per_unit = number("selling_price_per_unit");
+    if (line.selling_price_per_unit == 0.0)
+        line.selling_price_per_unit = line.mrp_per_unit;
+    line.purchase_price_per_unit = number("purchase_price_per_unit");
+    line.landed_cost = number("landed_cost") != 0.0 ? number("landed_cost") : line.purchase_price_per_unit;
+    line.gst_percent = number("gst_percent");
+    line.gst_rate = line.gst_percent;
+    return line;
+}
+
+// Works the bill out again with the counter's own arithmetic from the batches' prices and refuses a
+// figure that differs by more than the rounding allows (a paisa), naming it. Figures the client left
+// out are filled in. Lines without a batch carry no price of the server's, so such bills keep
+// their figures.
+std::optional<Reply> checkFigures(SaleInput &input, const QJsonObject &body) {
+    if (!input.everyLineHasBatch || input.priced.isEmpty())
+        return std::nullopt;
+    constexpr double kTolerance = 0.01 + 1e-9;
+    const auto given = [](const QJsonObject &o, const QString &key) -> std::optional<double> {
+        const auto value = fromJson(ColumnType::Real, o.value(key));
+        if (!value || value->isNull())
+            return std::nullopt;
+        return value->toDouble();
+    };
+    bool inter = given(body, QStringLiteral("igst_amount")).value_or(0) > 0;
+    QList<sales::SaleLine> lines;
+    for (const auto &[sent, batch] : std::as_const(input.priced)) {
+        inter = inter || given(sent, QStringLiteral("igst_amount")).value_or(0) > 0;
+        lines << counterLine(sent, batch);
+    }
+    const sales::TaxMode mode = inter ? sales::TaxMode::Inter : sales::TaxMode::Intra;
+    const sales::InvoiceType type =
+        sales::invoiceTypeFromWire(body.value(QStringLiteral("invoice_type")).toString());
+    const sales::PaymentSummary lineTotals =
+        sales::BillingCalculatorService::calculatePOSTableSubtotal(lines, mode, type);
+    const sales::PaymentSummary totals = sales::BillingCalculatorService::finalizePOSPaymentSummary(
+        lineTotals, given(body, QStringLiteral("discount")).value_or(0));
+
+    FieldErrors errors;
+    const auto compare = [&](const QJsonObject &sent, const QString &prefix, const QString &key,
+                             double expected) {
+        const auto value = given(sent, key);
+        if (value && std::abs(*value - expected) > kTolerance)
+            errors.add(
+                prefix + key,
+                QStringLiteral("The %1 must be %2.").arg(fieldLabel(key), QString::number(expected, 'f', 2)));
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const sales::SaleLine &line = lines.at(i);
+        const QJsonObject &sent = input.priced.at(i).first;
+        const QString prefix = QStringLiteral("items.%1.").arg(i);
+        compare(sent, prefix, QStringLiteral("final_price"), line.final_price);
+        compare(sent, prefix, QStringLiteral("sale_price"), line.final_price);
+        compare(sent, prefix, QStringLiteral("discount_amount"), line.discount_amount);
+        compare(sent, prefix, QStringLiteral("taxable_amount"), line.taxable_amount);
+        compare(sent, prefix, QStringLiteral("cgst_amount"), line.cgst_amount);
+        compare(sent, prefix, QStringLiteral("sgst_amount"), line.sgst_amount);
+        compare(sent, prefix, QStringLiteral("igst_amount"), line.igst_amount);
+        compare(sent, prefix, QStringLiteral("subtotal"), line.subtotal);
+        compare(sent, prefix, QStringLiteral("total"), line.subtotal);
+    }
+    const double loyalty = given(body, QStringLiteral("loyalty_discount")).value_or(0);
+    const QList<QPair<QString, double>> header{
+        {QStringLiteral("subtotal"), totals.subtotal},
+        {QStringLiteral("taxable_amount"), totals.taxable_amount},
+        {QStringLiteral("cgst_amount"), totals.cgst_amount},
+        {QStringLiteral("sgst_amount"), totals.sgst_amount},
+        {QStringLiteral("igst_amount"), totals.igst_amount},
+        {QStringLiteral("round_off"), totals.round_off},
+        {QStringLiteral("net_amount"), std::max(0.0, core::r2(totals.total_amount - loyalty))}};
+    for (const auto &[key, expected] : header) {
+        compare(body, QString(), key, expected);
+        if (!given(body, key))
+            input.header.insert(key, expected);
+    }
+    if (!errors.isEmpty())
+        return errors.reply();
+    return std::nullopt;
 }
 
 struct Applied {
@@ -348,10 +523,11 @@ std::optional<Reply> apply(Database &db, const RequestContext &ctx, qint64 saleI
         }
     }
 
-    auto sale = db.exec(
-        QStringLiteral("SELECT customer_id, net_amount, loyalty_points_redeemed, invoice_no FROM pos_sales "
-                       "WHERE id = ?"),
-        {saleId});
+    auto sale =
+        db.exec(QStringLiteral(
+                    "SELECT customer_id, net_amount, loyalty_points_redeemed, invoice_no, loyalty_discount "
+                    "FROM pos_sales WHERE id = ?"),
+                {saleId});
     if (!sale || !sale->next()) {
         *failed = true;
         return std::nullopt;
@@ -360,7 +536,12 @@ std::optional<Reply> apply(Database &db, const RequestContext &ctx, qint64 saleI
     const double net = sale->value(1).toDouble();
     const qint64 redeemed = std::max<qint64>(0, sale->value(2).toLongLong());
     const QString invoiceNo = sale->value(3).toString();
+    const double discount = std::max(0.0, sale->value(4).toDouble());
     sale.reset();
+    if (customerId <= 0 && (redeemed > 0 || discount > 0.005))
+        return Reply::invalidField(redeemed > 0 ? QStringLiteral("loyalty_points_redeemed")
+                                                : QStringLiteral("loyalty_discount"),
+                                   QStringLiteral("Loyalty points need a customer on the bill."));
 
     qint64 earned = 0;
     if (customerId > 0) {
@@ -371,16 +552,51 @@ std::optional<Reply> apply(Database &db, const RequestContext &ctx, qint64 saleI
                 QStringLiteral("The customer has only %1 loyalty points.").arg(balance.toLongLong());
             return Reply::invalidField(QStringLiteral("loyalty_points_redeemed"), message);
         }
-        auto settings = db.exec(QStringLiteral("SELECT is_active, min_purchase_amount, amount_per_point FROM "
-                                               "loyalty_settings WHERE tenant_id = ? AND company_id = ?"),
-                                {ctx.tenantId, ctx.companyId});
+        auto settings = db.exec(
+            QStringLiteral("SELECT is_active, min_purchase_amount, amount_per_point, points_value, "
+                           "min_redemption_points, allow_redemption_as_discount, max_redemption_per_bill, "
+                           "max_discount_percent_from_loyalty FROM loyalty_settings WHERE tenant_id = ? AND "
+                           "company_id = ?"),
+            {ctx.tenantId, ctx.companyId});
         if (!settings) {
             *failed = true;
             return std::nullopt;
         }
-        if (settings->next() && settings->value(0).toLongLong() != 0 &&
-            net >= settings->value(1).toDouble() && settings->value(2).toDouble() > 0)
+        const bool found = settings->next();
+        const bool active = found && settings->value(0).toLongLong() != 0;
+        if (active && net >= settings->value(1).toDouble() && settings->value(2).toDouble() > 0)
             earned = static_cast<qint64>(std::floor(net / settings->value(2).toDouble()));
+        if (redeemed > 0) {
+            // Redemption within the company's rules: the scheme is on, at least its minimum, at most its
+            // per-bill cap and its share of the bill, and worth exactly the points' value.
+            const double pointValue = found ? settings->value(3).toDouble() : 0;
+            const qint64 minimum = found ? settings->value(4).toLongLong() : 0;
+            const bool asDiscount = found && settings->value(5).toLongLong() != 0;
+            const QVariant perBill = found ? settings->value(6) : QVariant();
+            const QVariant share = found ? settings->value(7) : QVariant();
+            const double gross = net + discount;
+            QString problem;
+            if (!active || !asDiscount || pointValue <= 0)
+                problem = QStringLiteral("Loyalty points cannot be redeemed on bills of this company.");
+            else if (redeemed < minimum)
+                problem =
+                    QStringLiteral("At least %1 loyalty points must be redeemed at a time.").arg(minimum);
+            else if (!perBill.isNull() && perBill.toLongLong() > 0 && redeemed > perBill.toLongLong())
+                problem = QStringLiteral("At most %1 loyalty points may be redeemed on one bill.")
+                              .arg(perBill.toLongLong());
+            else if (!share.isNull() && share.toDouble() > 0 &&
+                     redeemed * pointValue > gross * share.toDouble() / 100.0 + 0.005)
+                problem = QStringLiteral("Loyalty may pay at most %1 % of the bill.").arg(share.toDouble());
+            else if (std::abs(discount - redeemed * pointValue) > 0.005)
+                problem = QStringLiteral("The loyalty discount must be %1 for %2 points.")
+                              .arg(QString::number(redeemed * pointValue, 'f', 2))
+                              .arg(redeemed);
+            if (!problem.isEmpty())
+                return Reply::invalidField(QStringLiteral("loyalty_points_redeemed"), problem);
+        } else if (discount > 0.005) {
+            return Reply::invalidField(QStringLiteral("loyalty_discount"),
+                                       QStringLiteral("A loyalty discount needs redeemed points."));
+        }
         settings.reset();
         const bool ok =
             db.exec(QStringLiteral(
@@ -475,6 +691,23 @@ bool insertItems(Database &db, const RequestContext &ctx, qint64 saleId, const Q
     return true;
 }
 
+// A bill is dated today, or (a bill made offline, or held overnight) up to a week back; never ahead.
+// `kept` is the stored bill's own day, which an update may repeat.
+constexpr int kMaxBillAgeDays = 7;
+std::optional<Reply> checkInvoiceDate(const RequestContext &ctx, const QJsonValue &date,
+                                      const QString &kept) {
+    const QString text = date.toString().left(10);
+    const QDate day = QDate::fromString(text, Qt::ISODate);
+    if (!day.isValid() || text == kept)
+        return std::nullopt;
+    if (day > ctx.now.date() || day < ctx.now.date().addDays(-kMaxBillAgeDays))
+        return Reply::invalidField(
+            QStringLiteral("invoice_date"),
+            QStringLiteral("The invoice date must be today or within the last %1 days.")
+                .arg(kMaxBillAgeDays));
+    return std::nullopt;
+}
+
 QString saleTimestamp(const RequestContext &ctx, const QJsonValue &date) {
     const QDate day = QDate::fromString(date.toString().left(10), Qt::ISODate);
     return (day.isValid() ? day : ctx.now.date()).toString(Qt::ISODate) + u' ' +
@@ -559,6 +792,12 @@ public:
         if (auto *refusal = std::get_if<Reply>(&parsed))
             return *refusal;
         SaleInput &input = std::get<SaleInput>(parsed);
+        if (auto refusal = checkInvoiceDate(ctx, ctx.body.value(QStringLiteral("invoice_date")), QString()))
+            return *refusal;
+        if (input.header.value(QStringLiteral("invoice_status")).toString() == u"completed") {
+            if (auto refusal = checkFigures(input, ctx.body))
+                return *refusal;
+        }
 
         Transaction tx(db());
         if (!tx.isActive())
@@ -612,10 +851,24 @@ public:
             return Reply::serverError();
         if (existing->isEmpty())
             return Reply::notFound(QStringLiteral("Sale"));
+        if (auto refusal = refuseFinished(*existing))
+            return *refusal;
         auto parsed = readSale(db(), *m_store, ctx, &*existing);
         if (auto *refusal = std::get_if<Reply>(&parsed))
             return *refusal;
         SaleInput &input = std::get<SaleInput>(parsed);
+        if (auto refusal =
+                checkInvoiceDate(ctx, ctx.body.value(QStringLiteral("invoice_date")),
+                                 existing->value(QStringLiteral("invoice_date")).toString().left(10)))
+            return *refusal;
+        if (input.header.value(QStringLiteral("invoice_status")).toString() == u"completed") {
+            // A bill is completed with its lines, so that its figures can be worked out.
+            if (!input.itemsGiven)
+                return Reply::invalidField(QStringLiteral("items"),
+                                           QStringLiteral("A bill is completed with its items."));
+            if (auto refusal = checkFigures(input, ctx.body))
+                return *refusal;
+        }
 
         Transaction tx(db());
         if (!tx.isActive())
@@ -667,6 +920,8 @@ public:
             return Reply::serverError();
         if (existing->isEmpty())
             return Reply::notFound(QStringLiteral("Sale"));
+        if (auto refusal = refuseFinished(*existing))
+            return *refusal;
         Transaction tx(db());
         const auto applied = appliedOf(db(), id);
         // A deleted bill gives its stock back, like a cancelled one.
@@ -719,10 +974,13 @@ public:
             return Reply::invalidField(QStringLiteral("temp_invoice_no"),
                                        QStringLiteral("The temp invoice no field is required."));
 
-        auto known =
-            db().exec(QStringLiteral(
-                          "SELECT id, invoice_no FROM pos_sales WHERE tenant_id = ? AND temp_invoice_no = ?"),
-                      {ctx.tenantId, temp});
+        // Temporary numbers are made by each counter on its own: only the same company's same counter
+        // can send the same bill twice.
+        const qint64 counter = offlineCounter(ctx);
+        auto known = db().exec(
+            QStringLiteral("SELECT id, invoice_no FROM pos_sales WHERE tenant_id = ? AND company_id = ? AND "
+                           "temp_invoice_no = ? AND COALESCE(counter_id, 0) = ?"),
+            {ctx.tenantId, ctx.companyId, temp, counter});
         if (!known)
             return Reply::serverError();
         if (known->next()) {
@@ -741,6 +999,16 @@ public:
                                         sale.value(QStringLiteral("invoice_no")).toString(), temp, false);
         answer.insert(QStringLiteral("sale"), sale);
         return Reply::ok(answer, QStringLiteral("Offline bill synced."));
+    }
+
+    // The counter an offline bill names (as readSale stores it), or the request's counter.
+    static qint64 offlineCounter(const RequestContext &ctx) {
+        for (const QString &key : {QStringLiteral("counter_id"), QStringLiteral("terminal_id")}) {
+            const auto id = fromJson(ColumnType::Int, ctx.body.value(key));
+            if (id && !id->isNull() && id->toLongLong() > 0)
+                return id->toLongLong();
+        }
+        return 0;
     }
 
     Reply pendingOld(RequestContext &ctx) {
@@ -762,6 +1030,19 @@ public:
     }
 
 private:
+    // A finished bill is a tax document: it changes only through a return or a deactivation behind
+    // the administrator PIN (both audited), never by rewriting or deleting it here, whatever the role.
+    static std::optional<Reply> refuseFinished(const QJsonObject &sale) {
+        const QString status = sale.value(QStringLiteral("invoice_status")).toString();
+        if (status != u"completed" && status != u"cancelled")
+            return std::nullopt;
+        return Reply::invalidField(
+            QStringLiteral("invoice_status"),
+            status == u"completed"
+                ? QStringLiteral("A completed bill cannot be changed. Make a return or deactivate it.")
+                : QStringLiteral("A cancelled bill cannot be changed."));
+    }
+
     static QJsonObject syncAnswer(qint64 id, const QString &invoiceNo, const QString &temp, bool duplicate) {
         return QJsonObject{{QStringLiteral("id"), id},
                            {QStringLiteral("sale_id"), id},

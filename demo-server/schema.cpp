@@ -322,9 +322,12 @@ QList<TableSpec> buildTables() {
          real("amount_due", 0),
          integer("clinic_prescription_id"),
          boolean("stock_applied", false)},
-        {QStringLiteral(
-             "CREATE UNIQUE INDEX IF NOT EXISTS pos_sales_temp ON pos_sales(tenant_id, temp_invoice_no) "
-             "WHERE temp_invoice_no IS NOT NULL"),
+        // An offline bill's temporary number is the counter's own: unique per company and counter.
+        // The index of older data files, unique across the tenant, goes first.
+        {QStringLiteral("DROP INDEX IF EXISTS pos_sales_temp"),
+         QStringLiteral(
+             "CREATE UNIQUE INDEX IF NOT EXISTS pos_sales_temp_counter ON pos_sales(tenant_id, "
+             "company_id, COALESCE(counter_id, 0), temp_invoice_no) WHERE temp_invoice_no IS NOT NULL"),
          QStringLiteral(
              "CREATE UNIQUE INDEX IF NOT EXISTS pos_sales_invoice ON pos_sales(company_id, invoice_no)"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS pos_sales_company ON pos_sales(tenant_id, company_id, "

@@ -226,7 +226,8 @@ Reply updateReorderLevel(Backend &backend, const ResourceStore &store, RequestCo
 }
 
 QByteArray csvField(const QJsonValue &value) {
-    QString text = value.isDouble() ? QString::number(value.toDouble(), 'f', 2) : value.toString();
+    QString text =
+        value.isDouble() ? QString::number(value.toDouble(), 'f', 2) : spreadsheetSafe(value.toString());
     if (value.isDouble() && text.endsWith(QLatin1String(".00")))
         text.chop(3);
     if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n')) {
@@ -289,9 +290,11 @@ void registerStockRoutes(Backend &backend) {
     r.add(
         Method::Post, QStringLiteral("/inventory/list/{id}"),
         [b, batches](RequestContext &ctx) { return updateReorderLevel(*b, *batches, ctx); },
+        QStringLiteral("adjust_stock"));
+    r.add(
+        Method::Get, QStringLiteral("/inventory/export-report"),
+        [batches](RequestContext &ctx) { return exportReport(*batches, ctx); },
         QStringLiteral("view_inventory"));
-    r.add(Method::Get, QStringLiteral("/inventory/export-report"),
-          [batches](RequestContext &ctx) { return exportReport(*batches, ctx); });
     r.add(Method::Get, QStringLiteral("/pos/stock/batches"),
           [b, batches](RequestContext &ctx) { return posStockBatches(*b, *batches, ctx); });
 }

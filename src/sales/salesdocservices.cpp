@@ -1,6 +1,7 @@
 #include "sales/salesdocservices.h"
 #include "core/api/answershape.h"
 
+#include <QJsonDocument>
 #include <QUrlQuery>
 
 namespace velmo::sales {
@@ -70,6 +71,12 @@ core::ApiRequest *SalesService::downloadInvoice(qint64 id, QObject *owner) {
 core::ApiRequest *SalesService::previewInvoice(qint64 id, QObject *owner) {
     return m_client->send("GET", path(QString::number(id) + QStringLiteral("/preview-invoice")), {}, {}, {},
                           owner);
+}
+
+core::ApiRequest *SalesService::deactivateSale(qint64 id, const QString &pinToken, QObject *owner) {
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("pin_token"), pinToken}}).toJson(QJsonDocument::Compact);
+    return m_client->send("DELETE", path(QString::number(id)), {}, body, "application/json", owner);
 }
 
 SalesReturnService::SalesReturnService(core::ApiClient *client, QObject *parent)

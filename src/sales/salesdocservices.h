@@ -24,6 +24,8 @@ public:
     // The bill's document as bytes (ApiResult::raw).
     core::ApiRequest *downloadInvoice(qint64 id, QObject *owner);
     core::ApiRequest *previewInvoice(qint64 id, QObject *owner);
+    // DELETE /sales/{id} {pin_token}: the bill is deactivated under the proof of a PIN just verified.
+    core::ApiRequest *deactivateSale(qint64 id, const QString &pinToken, QObject *owner);
 };
 
 // Returns against saved bills (/sales-returns). An edited return is sent with PUT.

@@ -1,6 +1,7 @@
 // Proves the demo server keeps the API contract over real HTTP on loopback: envelope and statuses,
 // list paging and filters, tenant isolation, validation, sign-in and password reset, and the counter's
 // stock rules (completed bills move stock, overselling changes nothing, offline bills are stored once).
+#include "billpayload.h"
 #include "demoserver.h"
 #include "seed.h"
 
@@ -72,7 +73,7 @@ private:
         for (const auto &h : headers)
             request.setRawHeader(h.first, h.second);
         QByteArray payload;
-        if (verb == "POST" || verb == "PUT") {
+        if (verb == "POST" || verb == "PUT" || !body.isEmpty()) {
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
             payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
         }
@@ -124,33 +125,19 @@ private:
     }
 
     QJsonObject salePayload(const QJsonObject &batch, double packs, const QString &status) {
-        const double size = batch.value(QStringLiteral("pack_size")).toDouble();
-        const double price = batch.value(QStringLiteral("selling_price_per_unit")).toDouble();
-        const QJsonObject item{{QStringLiteral("stock_batch_id"), batch.value(QStringLiteral("id"))},
-                               {QStringLiteral("product_id"), batch.value(QStringLiteral("product_id"))},
-                               {QStringLiteral("product_name"), batch.value(QStringLiteral("product_name"))},
-                               {QStringLiteral("batch_no"), batch.value(QStringLiteral("batch_no"))},
-                               {QStringLiteral("selected_unit"), batch.value(QStringLiteral("pack_type"))},
-                               {QStringLiteral("quantity"), packs},
-                               {QStringLiteral("total_units"), packs * size},
-                               {QStringLiteral("total_base_units"), packs * size},
-                               {QStringLiteral("sale_price"), price},
-                               {QStringLiteral("subtotal"), price * packs},
-                               {QStringLiteral("total"), price * packs}};
-        return QJsonObject{{QStringLiteral("invoice_no"), QStringLiteral("INV123456")},
-                           {QStringLiteral("invoice_type"), QStringLiteral("gst")},
-                           {QStringLiteral("invoice_date"), kStart.date().toString(Qt::ISODate)},
-                           {QStringLiteral("company_id"), m_retailId},
-                           {QStringLiteral("terminal_id"), m_counterId},
-                           {QStringLiteral("counter_id"), m_counterId},
-                           {QStringLiteral("customer_id"), 0},
-                           {QStringLiteral("customer_name"), QStringLiteral("Walk-in")},
-                           {QStringLiteral("invoice_status"), status},
-                           {QStringLiteral("payment_mode"), QStringLiteral("cash")},
-                           {QStringLiteral("payment_status"),
-                            status == u"completed" ? QStringLiteral("completed") : QStringLiteral("pending")},
-                           {QStringLiteral("net_amount"), price * packs},
-                           {QStringLiteral("items"), QJsonArray{item}}};
+        QJsonObject bill = velmo::demo::testing::pricedSalePayload(
+            batch, {packs, status, m_counterId, kStart.date().toString(Qt::ISODate)});
+        bill.insert(QStringLiteral("company_id"), m_retailId);
+        return bill;
+    }
+
+    // The proof of the administrator PIN that a protected action carries.
+    QString pinToken() {
+        return call("POST", QStringLiteral("/pos/settings/verify-pos-pin"),
+                    {{QStringLiteral("pin"), QStringLiteral("1234")}}, m_owner)
+            .object()
+            .value(QStringLiteral("pin_token"))
+            .toString();
     }
 
     qint64 salesTotal() {
@@ -961,17 +948,21 @@ private Q_SLOTS:
         QCOMPARE(item.value(QStringLiteral("total_base_units")).toDouble(), 2 * size);
         QCOMPARE(item.value(QStringLiteral("current_quantity")).toDouble(), before - 2 * size);
 
-        // Saving the completed bill again with one pack more moves only the difference.
+        // A completed bill is not saved again nor cancelled through the counter's path: stock stays.
         QCOMPARE(call("POST", QStringLiteral("/pos/sales/%1").arg(saleId),
                       salePayload(batch, 3, QStringLiteral("completed")), m_owner)
                      .status,
-                 200);
-        QCOMPARE(stockOf(id), before - 3 * size);
-
-        // Cancelling restocks.
+                 422);
         QJsonObject cancel = salePayload(batch, 3, QStringLiteral("cancelled"));
         cancel.remove(QStringLiteral("items"));
-        QCOMPARE(call("POST", QStringLiteral("/pos/sales/%1").arg(saleId), cancel, m_owner).status, 200);
+        QCOMPARE(call("POST", QStringLiteral("/pos/sales/%1").arg(saleId), cancel, m_owner).status, 422);
+        QCOMPARE(stockOf(id), before - 2 * size);
+
+        // Deactivating it behind the administrator PIN restocks.
+        QCOMPARE(call("DELETE", QStringLiteral("/sales/%1").arg(saleId),
+                      {{QStringLiteral("pin_token"), pinToken()}}, m_owner)
+                     .status,
+                 200);
         QCOMPARE(stockOf(id), before);
 
         // A new bill takes the next number of the company.
@@ -1006,11 +997,12 @@ private Q_SLOTS:
         QCOMPARE(salesTotal(), sales);
 
         // Two lines of the same batch count together.
-        QJsonObject twoLines = salePayload(batch, std::ceil(packs / 2.0), QStringLiteral("completed"));
-        QJsonArray items = twoLines.value(QStringLiteral("items")).toArray();
-        items.append(items.first());
-        twoLines.insert(QStringLiteral("items"), items);
-        QCOMPARE(call("POST", QStringLiteral("/pos/sales"), twoLines, m_owner).status, 422);
+        QJsonObject twoLines = velmo::demo::testing::pricedSalePayload(
+            batch, {std::ceil(packs / 2.0), QStringLiteral("completed"), m_counterId,
+                    kStart.date().toString(Qt::ISODate), 0, 2});
+        const Answer twice = call("POST", QStringLiteral("/pos/sales"), twoLines, m_owner);
+        QCOMPARE(twice.status, 422);
+        QVERIFY2(twice.message().contains(QStringLiteral("Insufficient stock")), qPrintable(twice.message()));
         QCOMPARE(stockOf(id), before);
 
         // Completing a held bill that is too big fails the same way and leaves the bill held.
@@ -1089,12 +1081,20 @@ private Q_SLOTS:
                                          .object();
         const qint64 customerId = customer.value(QStringLiteral("id")).toInteger();
         QVERIFY(customerId > 0);
-        const QJsonObject batch = stripBatch(10);
-        QJsonObject bill = salePayload(batch, 1, QStringLiteral("completed"));
+        const QJsonObject batch = stripBatch(100);
+        // Enough strips for a bill of a few hundred rupees, within the batch's stock.
+        const double strip =
+            salePayload(batch, 1, QStringLiteral("completed")).value(QStringLiteral("net_amount")).toDouble();
+        QVERIFY(strip > 0);
+        const double most = std::floor(batch.value(QStringLiteral("current_quantity")).toDouble() /
+                                       batch.value(QStringLiteral("pack_size")).toDouble());
+        QJsonObject bill =
+            salePayload(batch, std::min(most, std::ceil(450.0 / strip)), QStringLiteral("completed"));
         bill.insert(QStringLiteral("customer_id"), customerId);
-        bill.insert(QStringLiteral("net_amount"), 450.0);
+        const double net = bill.value(QStringLiteral("net_amount")).toDouble();
         const Answer sale = call("POST", QStringLiteral("/pos/sales"), bill, m_owner);
         QCOMPARE(sale.status, 201);
+        QCOMPARE(sale.object().value(QStringLiteral("net_amount")).toDouble(), net);
         QCOMPARE(sale.object()
                      .value(QStringLiteral("customer"))
                      .toObject()
@@ -1106,19 +1106,18 @@ private Q_SLOTS:
             call("GET", QStringLiteral("/pos/customers/%1/loyalty-summary?bill_amount=500").arg(customerId),
                  {}, m_owner);
         QCOMPARE(summary.status, 200);
-        QCOMPARE(summary.object().value(QStringLiteral("balance")).toInteger(), 4);
+        QCOMPARE(summary.object().value(QStringLiteral("balance")).toInteger(),
+                 qint64(net >= 100 ? net / 100 : 0));
         QCOMPARE(summary.object().value(QStringLiteral("is_active")), QJsonValue(true));
         QCOMPARE(summary.object().value(QStringLiteral("max_redeemable_points")).toInteger(),
                  0); // below the minimum of 100
 
-        QJsonObject cancel = bill;
-        cancel.insert(QStringLiteral("invoice_status"), QStringLiteral("cancelled"));
-        QCOMPARE(
-            call("POST",
-                 QStringLiteral("/pos/sales/%1").arg(sale.object().value(QStringLiteral("id")).toInteger()),
-                 cancel, m_owner)
-                .status,
-            200);
+        // A deactivated bill takes its points back.
+        QCOMPARE(call("DELETE",
+                      QStringLiteral("/sales/%1").arg(sale.object().value(QStringLiteral("id")).toInteger()),
+                      {{QStringLiteral("pin_token"), pinToken()}}, m_owner)
+                     .status,
+                 200);
         QCOMPARE(call("GET", QStringLiteral("/pos/customers/%1/loyalty-summary").arg(customerId), {}, m_owner)
                      .object()
                      .value(QStringLiteral("balance"))
@@ -1158,10 +1157,12 @@ private Q_SLOTS:
     void passwordReset() {
         const QString phone = QStringLiteral("+919840000003"); // the pharmacist
         const QString oldPassword = passwordOf(QStringLiteral("pharmacist"));
-        QCOMPARE(call("POST", QStringLiteral("/auth/forgot-password"),
-                      {{QStringLiteral("phone"), QStringLiteral("+919999999999")}})
-                     .status,
-                 404);
+        // An unregistered number gets the same answer as a registered one, and no passcode.
+        const int sentBefore = int(g_passcodeLines.size());
+        const Answer unknown = call("POST", QStringLiteral("/auth/forgot-password"),
+                                    {{QStringLiteral("phone"), QStringLiteral("+919999999999")}});
+        QCOMPARE(unknown.status, 200);
+        QCOMPARE(int(g_passcodeLines.size()), sentBefore);
 
         auto request = [&] {
             const int before = int(g_passcodeLines.size());
@@ -1183,7 +1184,9 @@ private Q_SLOTS:
         const QString wrong = code == u"000000" ? QStringLiteral("000001") : QStringLiteral("000000");
         for (int i = 0; i < 5; ++i)
             QCOMPARE(verify(wrong).status, 422);
-        QCOMPARE(verify(code).message(), QStringLiteral("Invalid or expired OTP."));
+        const Answer spent = verify(code);
+        QCOMPARE(spent.status, 429);
+        QVERIFY(!spent.object().contains(QStringLiteral("reset_token")));
 
         // A passcode expires after ten minutes.
         request();

@@ -222,11 +222,17 @@ private Q_SLOTS:
         QVERIFY2(created.success(), qPrintable(created.failureText()));
         QCOMPARE(m_shop.stockOf(batchId), before - 2 * size);
 
-        QVERIFY(m_shop.call(m_sales->remove(saleId, &owner)).success());
+        // Deactivation carries the proof of the PIN just verified; without it, or with it used up,
+        // the bill stays as it is.
+        const QString proof = right.data.toObject().value(QStringLiteral("pin_token")).toString();
+        QCOMPARE(proof.size(), 64);
+        QCOMPARE(m_shop.call(m_sales->remove(saleId, &owner)).status, 422);
+        QCOMPARE(m_shop.stockOf(batchId), before - 2 * size);
+        QVERIFY(m_shop.call(m_sales->deactivateSale(saleId, proof, &owner)).success());
         QCOMPARE(m_shop.stockOf(batchId), before);
         const QJsonObject bill = m_shop.call(m_sales->getById(saleId, &owner)).data.toObject();
         QCOMPARE(bill.value(QStringLiteral("invoice_status")).toString(), QStringLiteral("cancelled"));
-        QCOMPARE(m_shop.call(m_sales->remove(saleId, &owner)).status, 422);
+        QCOMPARE(m_shop.call(m_sales->deactivateSale(saleId, proof, &owner)).status, 422);
         const core::ApiResult audit = m_shop.call(
             m_sales->paginateSales(1, 50, {}, {{QStringLiteral("action"), QStringLiteral("deleted")}},
                                    QStringLiteral("audit"), &owner));

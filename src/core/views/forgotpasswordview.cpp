@@ -253,11 +253,8 @@ void ForgotPasswordView::sendOtp()
     ApiRequest *request = m_auth->requestPasswordReset(body, this);
     connect(request, &ApiRequest::finished, this, [this](const ApiResult &result) {
         setBusy(false);
-        if (!result.ok) {
-            showError(result.message.isEmpty() ? t("This phone number is not registered.") : result.message);
-            return;
-        }
-        if (!result.success()) {
+        // The server answers alike whether or not the number is registered; only a failure is shown.
+        if (!result.ok || !result.success()) {
             showError(result.message.isEmpty() ? t("Failed to request OTP.") : result.message);
             return;
         }

@@ -94,6 +94,7 @@ void AdminPinDialog::verify() {
             return;
         const bool reached = result.ok;
         if (reached && result.success()) {
+            m_proof = result.data.toObject().value(QStringLiteral("pin_token")).toString();
             finishWith(true);
             return;
         }

@@ -26,6 +26,9 @@ public:
     QLineEdit *pinBox() const { return m_pin; }
     QLabel *errorLabel() const { return m_error; }
     bool isVerifying() const { return !m_request.isNull(); }
+    // The server's short-lived proof of the verified PIN, for the one action it authorises; empty
+    // until verified.
+    QString proofToken() const { return m_proof; }
 
 public Q_SLOTS:
     void verify();
@@ -44,6 +47,7 @@ private:
     QPushButton *m_verify;
     QPushButton *m_cancel;
     QPointer<core::ApiRequest> m_request;
+    QString m_proof;
     bool m_done = false;
 };
 

@@ -369,15 +369,15 @@ void SaleDetailView::deactivate() {
         return;
     auto *dialog = new AdminPinDialog(m_pins, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &AdminPinDialog::verified, this, [this](bool ok) {
+    connect(dialog, &AdminPinDialog::verified, this, [this, dialog](bool ok) {
         if (ok)
-            removeBill();
+            removeBill(dialog->proofToken());
     });
     dialog->open();
 }
 
-void SaleDetailView::removeBill() {
-    core::ApiRequest *request = m_sales->remove(m_id, this);
+void SaleDetailView::removeBill(const QString &pinToken) {
+    core::ApiRequest *request = m_sales->deactivateSale(m_id, pinToken, this);
     core::onFinished(request, this, [this, request](const core::ApiResult &result) {
         request->deleteLater();
         if (!result.success()) {

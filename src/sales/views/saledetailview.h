@@ -53,7 +53,7 @@ Q_SIGNALS:
 private:
     void display(const QJsonObject &sale);
     void showAlert(const QString &status, const QString &title, const QString &description, int seconds = 5);
-    void removeBill();
+    void removeBill(const QString &pinToken);
 
     qint64 m_id;
     SalesService *m_sales;
