@@ -13,6 +13,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -851,6 +852,11 @@ public:
             return Reply::serverError();
         if (existing->isEmpty())
             return Reply::notFound(QStringLiteral("Sale"));
+        if (sameCompletedBill(id, *existing, ctx.body)) {
+            // The counter saving again a bill whose first answer it lost: nothing changes.
+            const auto record = load(ctx, id);
+            return record ? Reply::ok(*record, QStringLiteral("Sale already saved.")) : Reply::serverError();
+        }
         if (auto refusal = refuseFinished(*existing))
             return *refusal;
         auto parsed = readSale(db(), *m_store, ctx, &*existing);
@@ -1030,6 +1036,42 @@ public:
     }
 
 private:
+    // True when `body` completes the stored completed bill with the very same lines and amount.
+    bool sameCompletedBill(qint64 id, const QJsonObject &stored, const QJsonObject &body) {
+        if (stored.value(QStringLiteral("invoice_status")).toString() != u"completed" ||
+            body.value(QStringLiteral("invoice_status")).toString().trimmed().toLower() != u"completed" ||
+            std::abs(body.value(QStringLiteral("net_amount")).toDouble(-1) -
+                     stored.value(QStringLiteral("net_amount")).toDouble()) > 0.005)
+            return false;
+        auto query = db().exec(
+            QStringLiteral("SELECT stock_batch_id, total_base_units FROM pos_sale_items WHERE sale_id = ?"),
+            {id});
+        if (!query)
+            return false;
+        QList<QPair<qint64, double>> kept;
+        while (query->next())
+            kept.append({query->value(0).toLongLong(), query->value(1).toDouble()});
+        query.reset();
+        QList<QPair<qint64, double>> sent;
+        for (const QJsonValue &value : body.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject item = value.toObject();
+            QJsonValue units = item.value(QStringLiteral("total_base_units"));
+            if (isBlank(units))
+                units = item.value(QStringLiteral("total_units"));
+            sent.append({item.value(QStringLiteral("stock_batch_id")).toInteger(), units.toDouble()});
+        }
+        std::sort(kept.begin(), kept.end());
+        std::sort(sent.begin(), sent.end());
+        if (kept.size() != sent.size())
+            return false;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if (kept.at(i).first != sent.at(i).first ||
+                std::abs(kept.at(i).second - sent.at(i).second) > 1e-6)
+                return false;
+        }
+        return true;
+    }
+
     // A finished bill is a tax document: it changes only through a return or a deactivation behind
     // the administrator PIN (both audited), never by rewriting or deleting it here, whatever the role.
     static std::optional<Reply> refuseFinished(const QJsonObject &sale) {

@@ -304,6 +304,27 @@ private Q_SLOTS:
                                                .toDouble());
     }
 
+    // The counter that lost the answer to its save sends the same completed bill again: it is taken as
+    // saved, and nothing moves twice.
+    void sameBillAgainChangesNothing() {
+        const QJsonObject batch = stripBatch(20);
+        const QJsonObject bill = salePayload(batch, 2, s("completed"));
+        const Answer sold = call("POST", s("/pos/sales"), bill, m_cashier);
+        QCOMPARE(sold.status, 201);
+        const qint64 saleId = sold.object().value(s("id")).toInteger();
+        const double stock = stockOf(batch.value(s("id")).toInteger());
+        const Answer again = call("POST", QStringLiteral("/pos/sales/%1").arg(saleId), bill, m_cashier);
+        QCOMPARE(again.status, 200);
+        QCOMPARE(again.object().value(s("invoice_no")), sold.object().value(s("invoice_no")));
+        QCOMPARE(stockOf(batch.value(s("id")).toInteger()), stock);
+        // One strip more is a different bill: refused.
+        QCOMPARE(call("POST", QStringLiteral("/pos/sales/%1").arg(saleId),
+                      salePayload(batch, 3, s("completed")), m_cashier)
+                     .status,
+                 422);
+        QCOMPARE(stockOf(batch.value(s("id")).toInteger()), stock);
+    }
+
     // The shift's record is the server's: where and how it opened, what it expects and who approved.
     void shiftRecordHolds_data() {
         QTest::addColumn<QString>("role");
