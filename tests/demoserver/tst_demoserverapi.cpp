@@ -102,12 +102,14 @@ private:
         return QString();
     }
 
-    // A batch of the retail company with at least `minimum` base units, sold by the strip.
+    // A batch of the retail company in date, with at least `minimum` base units, sold by the strip.
     QJsonObject stripBatch(double minimum) {
         const Answer a = call("GET", QStringLiteral("/pos/stock/batches?per_page=500"), {}, m_owner);
         for (const QJsonValue &row : a.rows()) {
             const QJsonObject batch = row.toObject();
             if (batch.value(QStringLiteral("pack_type")).toString() == u"STRIP" &&
+                batch.value(QStringLiteral("expiry_date")).toString().left(10) >
+                    kStart.date().toString(Qt::ISODate) &&
                 batch.value(QStringLiteral("current_quantity")).toDouble() >= minimum &&
                 !m_usedBatches.contains(batch.value(QStringLiteral("id")).toInteger())) {
                 m_usedBatches << batch.value(QStringLiteral("id")).toInteger();
@@ -925,7 +927,7 @@ private Q_SLOTS:
         // A pending bill moves nothing; completing it takes 2 packs in base units.
         const Answer pending = call("POST", QStringLiteral("/pos/sales"),
                                     salePayload(batch, 2, QStringLiteral("pending")), m_owner);
-        QCOMPARE(pending.status, 201);
+        QVERIFY2(pending.status == 201, qPrintable(QJsonDocument(pending.body).toJson()));
         QCOMPARE(stockOf(id), before);
         const QJsonObject sale = pending.object();
         const QString invoice = sale.value(QStringLiteral("invoice_no")).toString();

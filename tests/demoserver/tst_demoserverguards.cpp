@@ -125,8 +125,8 @@ private:
             .toString();
     }
 
-    // A strip batch of the retail company, in date and with at least `minimum` base units, not used
-    // by another test.
+    // A strip batch of the retail company, in date, taxed, with at least `minimum` base units and four
+    // strips, not used by another test.
     QJsonObject stripBatch(double minimum) {
         const Answer a = call("GET", s("/pos/stock/batches?per_page=500"), {}, m_owner);
         for (const QJsonValue &row : a.rows()) {
@@ -134,8 +134,10 @@ private:
             const QDate expiry =
                 QDate::fromString(batch.value(s("expiry_date")).toString().left(10), Qt::ISODate);
             if (batch.value(s("pack_type")).toString() == u"STRIP" &&
-                batch.value(s("current_quantity")).toDouble() >= minimum && expiry > kStart.date() &&
-                batch.value(s("pack_size")).toDouble() > 1 && batch.value(s("gst_percent")).toDouble() > 0 &&
+                batch.value(s("current_quantity")).toDouble() >=
+                    std::max(minimum, 4 * batch.value(s("pack_size")).toDouble()) &&
+                expiry > kStart.date() && batch.value(s("pack_size")).toDouble() > 1 &&
+                batch.value(s("gst_percent")).toDouble() > 0 &&
                 !m_usedBatches.contains(batch.value(s("id")).toInteger())) {
                 m_usedBatches << batch.value(s("id")).toInteger();
                 return batch;
@@ -634,7 +636,7 @@ private Q_SLOTS:
         QJsonObject bill = salePayload(batch, 1, s("completed"));
         bill.insert(s("temp_invoice_no"), temp);
         const Answer first = call("POST", s("/pos/offline-sync"), bill, m_cashier);
-        QCOMPARE(first.status, 200);
+        QVERIFY2(first.status == 200, first.raw.constData());
         QCOMPARE(first.object().value(s("already_synced")), QJsonValue(false));
 
         QList<QPair<QByteArray, QByteArray>> headers{{"X-Company-ID", QByteArray::number(m_retailId)}};
