@@ -66,13 +66,16 @@ bool Backend::offThread(std::function<void()> work, std::function<void()> then) 
         return false;
     ++m_pendingHashing;
     QObject *context = m_context.get();
-    m_hashing.start([this, context, work = std::move(work), then = std::move(then)]() mutable {
-        work();
-        QMetaObject::invokeMethod(context, [this, then = std::move(then)] {
-            --m_pendingHashing;
-            then();
+    m_hashing.start(
+        [this, context, gate = m_workGate, work = std::move(work), then = std::move(then)]() mutable {
+            if (gate)
+                gate();
+            work();
+            QMetaObject::invokeMethod(context, [this, then = std::move(then)] {
+                --m_pendingHashing;
+                then();
+            });
         });
-    });
     return true;
 }
 

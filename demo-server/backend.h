@@ -49,6 +49,8 @@ public:
     // Runs `work` on the hashing threads and then `then` on the server's thread; the server keeps
     // answering other requests meanwhile. False (and nothing run) when too much work is queued.
     bool offThread(std::function<void()> work, std::function<void()> then);
+    // Runs on the hashing thread before each piece of work; tests hold work back with it.
+    void setWorkGate(std::function<void()> gate) { m_workGate = std::move(gate); }
 
 private:
     bool authenticate(RequestContext &ctx);
@@ -62,6 +64,7 @@ private:
     QThreadPool m_hashing;
     std::unique_ptr<QObject> m_context; // lives on the server's thread; receives finished work
     int m_pendingHashing = 0;
+    std::function<void()> m_workGate;
     AttemptLimiter m_accountAttempts{AttemptLimiter::Rules{}};
     // An address may be a whole shop behind one router: it gets more tries than one account.
     AttemptLimiter m_addressAttempts{AttemptLimiter::Rules{20, 30, 60 * 60, 60 * 60}};

@@ -221,6 +221,10 @@ void DemoServer::setClock(std::function<QDateTime()> clock) {
     d->backend.setClock(std::move(clock));
 }
 
+void DemoServer::setHashingGate(std::function<void()> gate) {
+    d->backend.setWorkGate(std::move(gate));
+}
+
 DemoServerThread::DemoServerThread(QObject *parent)
     : QObject(parent) {
     m_thread.setObjectName(QStringLiteral("velmo-demo-server"));

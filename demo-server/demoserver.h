@@ -43,6 +43,9 @@ public:
 
     // Replaces the clock that dates tokens, passcodes and bills; for tests.
     void setClock(std::function<QDateTime()> clock);
+    // Called on a worker thread before each password or PIN check; tests hold the checks back with
+    // it to see the server answer other requests meanwhile.
+    void setHashingGate(std::function<void()> gate);
 
 private:
     std::unique_ptr<DemoServerPrivate> d;

@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -863,38 +864,45 @@ private Q_SLOTS:
         QCOMPARE(verify(right).status, 429);
     }
 
-    // Hashing a password does not hold up the other requests: while sign-ins are checked, a signed-in
-    // user's request is answered.
+    // Checking a password does not hold up the other requests: while a sign-in is being checked, a
+    // signed-in user's request is answered; unknown and known names get the same answer.
+    void signInsDoNotBlockOthers_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("status");
+        QTest::newRow("unknown name") << "visitor"
+                                      << "password" << 401;
+        QTest::newRow("known name, wrong password") << "admin"
+                                                    << "password" << 401;
+        QTest::newRow("known name, right password") << "admin" << passwordOf(s("admin")) << 200;
+    }
+
     void signInsDoNotBlockOthers() {
-        m_now = m_now.addSecs(2 * 3600);
-        QList<QNetworkReply *> logins;
-        for (int i = 0; i < 8; ++i) {
-            QNetworkRequest request(QUrl(m_server->apiUrl().toString() + s("/auth/login")));
-            request.setHeader(QNetworkRequest::ContentTypeHeader, s("application/json"));
-            logins << m_nam.post(request, QJsonDocument(QJsonObject{{s("login_value"), s("visitor%1").arg(i)},
-                                                                    {s("password"), s("password")}})
-                                              .toJson());
-        }
-        QNetworkRequest me(QUrl(m_server->apiUrl().toString() + s("/auth/me")));
-        me.setRawHeader("Authorization", "Bearer " + m_owner.toLatin1());
-        QNetworkReply *answer = m_nam.get(me);
-        QVERIFY(QTest::qWaitFor([answer] { return answer->isFinished(); }, 60000));
-        QCOMPARE(answer->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
-        int pending = 0;
-        for (QNetworkReply *login : std::as_const(logins))
-            pending += login->isFinished() ? 0 : 1;
-        QVERIFY2(pending >= 2, qPrintable(QString::number(pending)));
-        QVERIFY(QTest::qWaitFor(
-            [&logins] {
-                return std::all_of(logins.begin(), logins.end(),
-                                   [](QNetworkReply *r) { return r->isFinished(); });
-            },
-            120000));
-        for (QNetworkReply *login : std::as_const(logins)) {
-            QCOMPARE(login->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
-            login->deleteLater();
-        }
-        answer->deleteLater();
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(int, status);
+        QSemaphore held;
+        QAtomicInt checking;
+        m_server->setHashingGate([&held, &checking] {
+            checking.storeRelease(1);
+            held.acquire();
+        });
+        QNetworkRequest request(QUrl(m_server->apiUrl().toString() + s("/auth/login")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, s("application/json"));
+        QNetworkReply *login = m_nam.post(
+            request,
+            QJsonDocument(QJsonObject{{s("login_value"), name}, {s("password"), password}}).toJson());
+        // Once the server has the sign-in in hand, another user asks for his record.
+        QVERIFY(QTest::qWaitFor([&] { return checking.loadAcquire() == 1 || login->isFinished(); }, 60000));
+        const Answer me = call("GET", s("/auth/me"), {}, m_owner);
+        const bool waiting = !login->isFinished();
+        held.release();
+        QVERIFY(QTest::qWaitFor([login] { return login->isFinished(); }, 60000));
+        m_server->setHashingGate({});
+        QCOMPARE(me.status, 200);
+        QVERIFY(waiting);
+        QCOMPARE(login->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+        login->deleteLater();
     }
 
     // Connections that never finish a request are closed, too many at once are refused, and a body
