@@ -1,7 +1,9 @@
 #pragma once
 
 #include "../sales/posdemo.h"
+#include "sales/billingcalculatorservice.h"
 #include "sales/posservice.h"
+#include "sales/salepayload.h"
 
 #include <QJsonArray>
 
@@ -12,10 +14,12 @@ using counterdemo::waitFor;
 
 struct Shop : counterdemo::DemoCounter {
     QSet<qint64> usedBatches;
+    QDate today; // the server's day: batches that expired before it are not sold
 
     core::ApiResult call(core::ApiRequest *request) { return waitFor(request); }
 
-    // A strip batch with `minimum` strips in stock that no earlier step of the test sold from.
+    // A strip batch in date, of at least 50 rupees a strip, with `minimum` strips in stock that no
+    // earlier step of the test sold from.
     QJsonObject stripBatch(double minimum) {
         QObject owner;
         QUrlQuery query;
@@ -28,6 +32,8 @@ struct Shop : counterdemo::DemoCounter {
                         .toString()
                         .compare(QLatin1String("strip"), Qt::CaseInsensitive) == 0 &&
                 batch.value(QStringLiteral("pack_size")).toDouble() > 1 && !usedBatches.contains(id) &&
+                batch.value(QStringLiteral("expiry_date")).toString() > today.toString(Qt::ISODate) &&
+                BillingCalculatorService::calculatePOSUnitPrice(stripLine(batch, 1)) >= 50 &&
                 stockOf(id) >= minimum * batch.value(QStringLiteral("pack_size")).toDouble()) {
                 usedBatches.insert(id);
                 return batch;
@@ -44,33 +50,47 @@ struct Shop : counterdemo::DemoCounter {
             .toDouble(-1);
     }
 
-    // A completed counter bill of `packs` strips of the batch for `paid` rupees.
+    // The batch as a counter line of `packs` strips, priced by the counter's arithmetic.
+    static SaleLine stripLine(const QJsonObject &batch, double packs) {
+        SaleLine line;
+        line.stock_batch_id = batch.value(QStringLiteral("id")).toInteger();
+        line.product_id = batch.value(QStringLiteral("product_id")).toInteger();
+        line.product_name = batch.value(QStringLiteral("product_name")).toString();
+        line.batch_no = batch.value(QStringLiteral("batch_no")).toString();
+        line.pack_type = batch.value(QStringLiteral("pack_type")).toString();
+        line.pack_size = batch.value(QStringLiteral("pack_size")).toDouble(1);
+        line.base_unit = batch.value(QStringLiteral("base_unit")).toString();
+        line.purchased_unit = batch.value(QStringLiteral("purchased_unit")).toString();
+        line.mrp_per_unit = batch.value(QStringLiteral("mrp_per_unit")).toDouble();
+        line.selling_price_per_unit = batch.value(QStringLiteral("selling_price_per_unit")).toDouble();
+        line.gst_percent = batch.value(QStringLiteral("gst_percent")).toDouble();
+        line.selected_unit = line.pack_type;
+        line.quantity = packs;
+        return line;
+    }
+
+    // A completed counter bill of `packs` strips of the batch for `paid` rupees: the line discount
+    // that brings the batch's price down to `paid`, and the figures the counter works out from it
+    // (the server checks them). The batch's strips must cost at least `paid`.
     QJsonObject sell(const QJsonObject &batch, double packs, double paid) {
-        const double size = batch.value(QStringLiteral("pack_size")).toDouble();
-        const QJsonObject item{{QStringLiteral("stock_batch_id"), batch.value(QStringLiteral("id"))},
-                               {QStringLiteral("product_id"), batch.value(QStringLiteral("product_id"))},
-                               {QStringLiteral("product_name"), batch.value(QStringLiteral("product_name"))},
-                               {QStringLiteral("batch_no"), batch.value(QStringLiteral("batch_no"))},
-                               {QStringLiteral("pack_type"), batch.value(QStringLiteral("pack_type"))},
-                               {QStringLiteral("pack_size"), size},
-                               {QStringLiteral("sold_unit"), batch.value(QStringLiteral("pack_type"))},
-                               {QStringLiteral("selected_unit"), batch.value(QStringLiteral("pack_type"))},
-                               {QStringLiteral("gst_percent"), 12},
-                               {QStringLiteral("quantity"), packs},
-                               {QStringLiteral("total_units"), packs * size},
-                               {QStringLiteral("total_base_units"), packs * size},
-                               {QStringLiteral("sale_price"), paid / packs},
-                               {QStringLiteral("subtotal"), paid},
-                               {QStringLiteral("total"), paid}};
+        SaleLine line = stripLine(batch, packs);
+        const double gross = BillingCalculatorService::calculatePOSUnitPrice(line) * packs;
+        line.discount_percent = gross > paid ? (1.0 - paid / gross) * 100.0 : 0.0;
+        QList<SaleLine> lines{line};
+        const PaymentSummary totals = BillingCalculatorService::calculatePOSTableSubtotal(lines);
         const QJsonObject sale{{QStringLiteral("invoice_type"), QStringLiteral("gst")},
                                {QStringLiteral("customer_name"), QStringLiteral("Meena Raghavan")},
                                {QStringLiteral("customer_phone"), QStringLiteral("9840012345")},
                                {QStringLiteral("invoice_status"), QStringLiteral("completed")},
                                {QStringLiteral("payment_mode"), QStringLiteral("cash")},
                                {QStringLiteral("payment_status"), QStringLiteral("paid")},
-                               {QStringLiteral("subtotal"), paid},
-                               {QStringLiteral("net_amount"), paid},
-                               {QStringLiteral("items"), QJsonArray{item}}};
+                               {QStringLiteral("subtotal"), totals.subtotal},
+                               {QStringLiteral("taxable_amount"), totals.taxable_amount},
+                               {QStringLiteral("cgst_amount"), totals.cgst_amount},
+                               {QStringLiteral("sgst_amount"), totals.sgst_amount},
+                               {QStringLiteral("round_off"), totals.round_off},
+                               {QStringLiteral("net_amount"), totals.total_amount},
+                               {QStringLiteral("items"), QJsonArray{saleItem(lines.first(), 0)}}};
         PosService pos(api.get());
         QObject owner;
         const core::ApiResult answer = waitFor(pos.createPosEntry(sale, &owner));
