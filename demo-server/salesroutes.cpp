@@ -250,10 +250,11 @@ std::variant<SaleInput, Reply> readSale(Database &db, const ResourceStore &sales
                     continue;
                 }
                 batchFields = batch->fields;
-                // An expired batch is not sold, whatever the counter's copy of the stock says.
+                // An expired batch is not sold, whatever the counter's copy of the stock says (a held
+                // bill may still list it until the cashier takes it off).
                 const QString expiry = batch->fields.value(QStringLiteral("expiry_date")).toString();
                 const QDate expires = expiryDay(expiry);
-                if (expires.isValid() && expires < ctx.now.date() && status != u"cancelled")
+                if (expires.isValid() && expires < ctx.now.date() && status == u"completed")
                     errors.add(prefix + QStringLiteral("stock_batch_id"),
                                QStringLiteral("The batch %1 expired on %2.")
                                    .arg(batch->fields.value(QStringLiteral("batch_no")).toString(), expiry));

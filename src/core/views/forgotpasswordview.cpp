@@ -13,8 +13,7 @@ namespace velmo::core {
 
 ForgotPasswordView::ForgotPasswordView(AuthService *auth, QWidget *parent)
     : QWidget(parent)
-    , m_auth(auth)
-{
+    , m_auth(auth) {
     setObjectName(QStringLiteral("app-forgot-password"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -158,11 +157,11 @@ ForgotPasswordView::ForgotPasswordView(AuthService *auth, QWidget *parent)
     retranslate();
 
     if (m_auth->isAuthenticated())
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT navigateRequested(QStringLiteral("/")); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT navigateRequested(QStringLiteral("/")); }, Qt::QueuedConnection);
 }
 
-QString ForgotPasswordView::validatePhone(const QString &digits)
-{
+QString ForgotPasswordView::validatePhone(const QString &digits) {
     if (digits.trimmed().isEmpty())
         return QStringLiteral("Phone number is required.");
     static const QRegularExpression indian(QStringLiteral("^[6-9][0-9]{9}$"));
@@ -171,8 +170,7 @@ QString ForgotPasswordView::validatePhone(const QString &digits)
     return {};
 }
 
-QString ForgotPasswordView::validateOtp(const QString &otp)
-{
+QString ForgotPasswordView::validateOtp(const QString &otp) {
     if (otp.trimmed().isEmpty())
         return QStringLiteral("Passcode is required.");
     static const QRegularExpression six(QStringLiteral("^[0-9]{6}$"));
@@ -181,22 +179,21 @@ QString ForgotPasswordView::validateOtp(const QString &otp)
     return {};
 }
 
-QString ForgotPasswordView::validateNewPassword(const QString &password)
-{
+QString ForgotPasswordView::validateNewPassword(const QString &password) {
     if (password.size() < 6)
         return QStringLiteral("Password must be at least 6 characters long.");
     return {};
 }
 
-void ForgotPasswordView::retranslate()
-{
+void ForgotPasswordView::retranslate() {
     m_title1->setText(t("Forgot Password"));
     m_intro1->setText(t("Enter your registered mobile number to receive a verification passcode."));
     m_phone.label->setText(t("Mobile Phone Number"));
     m_phone.edit->setPlaceholderText(t("Enter 10-digit number"));
     m_send->setText(t("Send OTP Code"));
     m_title2->setText(t("Reset Password"));
-    m_intro2->setText(t("Enter the 6-digit verification code sent to your mobile and choose a new password."));
+    m_intro2->setText(
+        t("Enter the 6-digit verification code sent to your mobile and choose a new password."));
     m_otp.label->setText(t("One-Time Passcode"));
     m_newPassword.label->setText(t("New Password"));
     m_newPassword.edit->setPlaceholderText(t("Min 6 characters"));
@@ -210,34 +207,29 @@ void ForgotPasswordView::retranslate()
     m_resend->setEnabled(m_secondsLeft == 0 && !m_busy);
 }
 
-QString ForgotPasswordView::phone() const
-{
+QString ForgotPasswordView::phone() const {
     return QStringLiteral("+91") + m_phone.edit->text().trimmed();
 }
 
-void ForgotPasswordView::showError(const QString &text)
-{
+void ForgotPasswordView::showError(const QString &text) {
     m_error->setText(text);
     m_error->setVisible(!text.isEmpty());
 }
 
-void ForgotPasswordView::setBusy(bool busy)
-{
+void ForgotPasswordView::setBusy(bool busy) {
     m_busy = busy;
     m_send->setEnabled(!busy);
     m_reset->setEnabled(!busy);
     retranslate();
 }
 
-void ForgotPasswordView::startCountdown()
-{
+void ForgotPasswordView::startCountdown() {
     m_secondsLeft = 30;
     m_countdown.start();
     retranslate();
 }
 
-void ForgotPasswordView::sendOtp()
-{
+void ForgotPasswordView::sendOtp() {
     if (m_busy)
         return;
     showError({});
@@ -264,8 +256,7 @@ void ForgotPasswordView::sendOtp()
     });
 }
 
-void ForgotPasswordView::resetPassword()
-{
+void ForgotPasswordView::resetPassword() {
     if (m_busy)
         return;
     showError({});
@@ -285,7 +276,8 @@ void ForgotPasswordView::resetPassword()
     setBusy(true);
     const QString number = phone();
     const QString password = m_newPassword.edit->text();
-    QJsonObject verify{{QStringLiteral("phone"), number}, {QStringLiteral("otp"), m_otp.edit->text().trimmed()}};
+    QJsonObject verify{{QStringLiteral("phone"), number},
+                       {QStringLiteral("otp"), m_otp.edit->text().trimmed()}};
     ApiRequest *request = m_auth->verifyPasswordResetOtp(verify, this);
     connect(request, &ApiRequest::finished, this, [this, number, password](const ApiResult &result) {
         if (!result.ok) {
@@ -313,7 +305,8 @@ void ForgotPasswordView::resetPassword()
             m_success->setText(t("Password has been reset successfully! Redirecting to login..."));
             m_success->show();
             m_reset->setEnabled(false);
-            QTimer::singleShot(2000, this, [this] { Q_EMIT navigateRequested(QStringLiteral("/auth/login")); });
+            QTimer::singleShot(2000, this,
+                               [this] { Q_EMIT navigateRequested(QStringLiteral("/auth/login")); });
         });
     });
 }
