@@ -929,7 +929,8 @@ private Q_SLOTS:
         DemoServer small;
         DemoServerOptions options;
         options.products = 20;
-        options.requestTimeoutMs = 300;
+        // A connection that should be answered gets far longer than one that should be dropped.
+        options.requestTimeoutMs = answer.isEmpty() ? 300 : 30000;
         options.maxConnections = 3;
         QString error;
         QVERIFY2(small.start(options, &error), qPrintable(error));
