@@ -62,8 +62,10 @@ private Q_SLOTS:
         QVERIFY(rig.fx.controller->isOffline());
         rig.fx.controller->addBatchToBill(rig.fx.batch(11), 5);
         QCOMPARE(rig.fx.controller->model()->rowCount(), 1);
+        QSignalSpy printed(rig.fx.controller.get(), &PosController::printRequested);
         rig.fx.controller->expressCheckout();
-        QVERIFY(rig.waitForTitle(QStringLiteral("Sale Completed")));
+        // Express checkout prints the queued bill at once, with no question first.
+        QTRY_COMPARE(printed.count(), 1);
 
         const QString temp = QStringLiteral("OFF-9-1765800000555");
         QCOMPARE(rig.fx.controller->invoiceNoText(), temp);

@@ -184,19 +184,22 @@ private Q_SLOTS:
         failed->choose(QStringLiteral("ok"));
         QTRY_VERIFY(c->isOffline());
         QVERIFY(m_view->offlineBanner()->isVisible());
+        // Express checkout prints each queued bill at once; the next bill starts when it is done.
+        QStringList printed;
+        PosView::setPrintHook([&printed](QWidget *, const PosPrintRequest &request, std::function<void()> done) {
+            printed << request.sale.value(QStringLiteral("invoice_no")).toString();
+            done();
+        });
         for (int i = 0; i < 3; ++i) {
             if (i > 0)
                 makeBill(c, picks.at(i));
             else
                 c->expressCheckout();
-            PosMessageBox *done = box(QStringLiteral("sale-completed"));
-            QVERIFY(done);
-            QVERIFY(c->invoiceNoText().startsWith(QStringLiteral("OFF-")));
-            if (i == 2)
-                save(QStringLiteral("offline-sale-completed-en.png"));
-            done->choose(QStringLiteral("done"));
+            QTRY_COMPARE_WITH_TIMEOUT(printed.size(), i + 1, 20000);
+            QVERIFY(printed.last().startsWith(QStringLiteral("OFF-")));
             QTRY_COMPARE(c->model()->rowCount(), 0);
         }
+        PosView::setPrintHook({});
         QTRY_COMPARE(c->pendingSyncCount(), 3);
         QVERIFY(m_view->offlineBanner()->text().contains(QStringLiteral("3 pending")));
         save(QStringLiteral("offline-banner-en.png"));
