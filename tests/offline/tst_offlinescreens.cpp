@@ -186,10 +186,11 @@ private Q_SLOTS:
         QVERIFY(m_view->offlineBanner()->isVisible());
         // Express checkout prints each queued bill at once; the next bill starts when it is done.
         QStringList printed;
-        PosView::setPrintHook([&printed](QWidget *, const PosPrintRequest &request, std::function<void()> done) {
-            printed << request.sale.value(QStringLiteral("invoice_no")).toString();
-            done();
-        });
+        PosView::setPrintHook(
+            [&printed](QWidget *, const PosPrintRequest &request, std::function<void()> done) {
+                printed << request.sale.value(QStringLiteral("invoice_no")).toString();
+                done();
+            });
         for (int i = 0; i < 3; ++i) {
             if (i > 0)
                 makeBill(c, picks.at(i));
