@@ -219,9 +219,16 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(c->model()->rowCount(), 1);
+        // Express checkout prints at once; the next bill starts when the print is done.
+        int printed = 0;
+        PosView::setPrintHook([&printed](QWidget *, const PosPrintRequest &, std::function<void()> done) {
+            ++printed;
+            done();
+        });
         c->expressCheckout();
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->messageBox(QStringLiteral("sale-completed")), 30000);
-        m_view->messageBox(QStringLiteral("sale-completed"))->choose(QStringLiteral("done"));
+        QTRY_COMPARE_WITH_TIMEOUT(printed, 1, 30000);
+        QTRY_COMPARE(c->model()->rowCount(), 0);
+        PosView::setPrintHook({});
 
         for (const QString &code : {QStringLiteral("en"), QStringLiteral("ta")}) {
             setLanguage(code);
