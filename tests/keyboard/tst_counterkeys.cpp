@@ -208,8 +208,14 @@ private Q_SLOTS:
         QVERIFY2(page.success(), qPrintable(page.failureText()));
         QJsonObject batch;
         for (const QJsonValue &v : page.list()) {
-            if (v.toObject().value(QStringLiteral("current_quantity")).toDouble() > 5 &&
-                v.toObject().value(QStringLiteral("drug_schedule")).toString() == QLatin1String("NONE")) {
+            const QJsonObject b = v.toObject();
+            // In date, with at least a whole pack and a price: the counter refuses the rest.
+            if (b.value(QStringLiteral("expiry_date")).toString() > kNow.date().toString(Qt::ISODate) &&
+                b.value(QStringLiteral("current_quantity")).toDouble() > 5 &&
+                b.value(QStringLiteral("current_quantity")).toDouble() >=
+                    b.value(QStringLiteral("pack_size")).toDouble() &&
+                b.value(QStringLiteral("mrp_per_unit")).toDouble() > 0 &&
+                b.value(QStringLiteral("drug_schedule")).toString() == QLatin1String("NONE")) {
                 batch = v.toObject();
                 break;
             }
