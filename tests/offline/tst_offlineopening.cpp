@@ -136,10 +136,17 @@ private Q_SLOTS:
             QTRY_VERIFY(c->isOffline());
 
             // The cashier completes the bill again.
+            // Express checkout prints the queued bill at once; the next bill starts when it is done.
+            QStringList printed;
+            PosView::setPrintHook(
+                [&printed](QWidget *, const PosPrintRequest &request, std::function<void()> done) {
+                    printed << request.sale.value(QStringLiteral("invoice_no")).toString();
+                    done();
+                });
             c->expressCheckout();
-            QTRY_VERIFY_WITH_TIMEOUT(view->messageBox(QStringLiteral("sale-completed")), 20000);
-            QCOMPARE(c->invoiceNoText(), lostKey);
-            view->messageBox(QStringLiteral("sale-completed"))->choose(QStringLiteral("done"));
+            QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, 20000);
+            PosView::setPrintHook({});
+            QCOMPARE(printed.first(), lostKey);
             QTRY_COMPARE(c->pendingSyncCount(), 1);
         }
 
@@ -159,11 +166,17 @@ private Q_SLOTS:
         const QJsonObject batch = batchFromCopy(c, 1);
         QVERIFY(!batch.isEmpty());
         c->addBatchFromSearch(batch);
+        QStringList printed;
+        PosView::setPrintHook(
+            [&printed](QWidget *, const PosPrintRequest &request, std::function<void()> done) {
+                printed << request.sale.value(QStringLiteral("invoice_no")).toString();
+                done();
+            });
         c->expressCheckout();
-        QTRY_VERIFY_WITH_TIMEOUT(view->messageBox(QStringLiteral("sale-completed")), 20000);
-        const QString offlineKey = c->invoiceNoText();
+        QTRY_COMPARE_WITH_TIMEOUT(printed.size(), 1, 20000);
+        PosView::setPrintHook({});
+        const QString offlineKey = printed.first();
         QVERIFY(offlineKey.startsWith(QStringLiteral("OFF-")) && offlineKey != lostKey);
-        view->messageBox(QStringLiteral("sale-completed"))->choose(QStringLiteral("done"));
         QTRY_COMPARE(c->pendingSyncCount(), 2);
 
         // The server is back: both bills reach it, each once.
