@@ -210,11 +210,20 @@ private Q_SLOTS:
         // The new line's quantity takes the focus: 3, and Shift+F12 at once.
         QTRY_VERIFY(focus()->objectName() == QLatin1String("posQuantityEditor") &&
                     m_view->billingTable()->table()->currentIndex().row() == 0);
+        // Express checkout prints at once; the bill stays on screen until the print is done.
+        int printed = 0;
+        std::function<void()> printDone;
+        PosView::setPrintHook([&](QWidget *, const PosPrintRequest &, std::function<void()> done) {
+            ++printed;
+            printDone = std::move(done);
+        });
         type(QStringLiteral("3"));
         key(Qt::Key_F12, Qt::ShiftModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(m_view->messageBox(QStringLiteral("sale-completed")), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(printed, 1, 30000);
         QCOMPARE(c()->lines().at(0).quantity, 3.0);
         compareStoredWithScreen(QStringLiteral("completed"));
+        printDone();
+        PosView::setPrintHook({});
     }
 
     void escapeOnResolvePendingBillRestocksNothing() {
