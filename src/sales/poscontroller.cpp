@@ -1567,7 +1567,7 @@ void PosController::sendSave(SaveKind kind, const QJsonObject &before, std::func
         // The bill's own key, the same on every attempt: a create whose answer is lost and is sent
         // again (or queued) is known to the server as the same bill.
         if (m_billKey.isEmpty())
-            m_billKey = offline::offlineInvoiceNumber(terminalId(), m_clock->nowMs());
+            m_billKey = offline::newBillKey(terminalId(), m_clock->nowMs());
         payload.insert(k("temp_invoice_no"), m_billKey);
     }
     setSaving(true);
@@ -1657,7 +1657,7 @@ void PosController::queueOffline(SaveKind kind, const QJsonObject &before, std::
             return;
         }
         if (m_billKey.isEmpty())
-            m_billKey = offline::offlineInvoiceNumber(terminalId(), m_clock->nowMs());
+            m_billKey = offline::newBillKey(terminalId(), m_clock->nowMs());
         const QString temp = m_billKey;
         QJsonObject payload = buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
                                                LoyaltyOnBill{m_loyaltyPoints, m_loyaltyDiscount}, true);

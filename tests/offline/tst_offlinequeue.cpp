@@ -7,6 +7,7 @@
 #include "sales/offline/syncqueueservice.h"
 
 #include <QNetworkAccessManager>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -255,6 +256,17 @@ private Q_SLOTS:
         const QJsonObject sent = rig.server.requestsTo(QStringLiteral("/pos/offline-sync")).value(0).json();
         QCOMPARE(sent.value(QStringLiteral("temp_invoice_no")).toString(), outcome.temp_invoice_no);
         QCOMPARE(sent.value(QStringLiteral("invoice_no")).toString(), outcome.temp_invoice_no);
+    }
+
+    // Under a clock that stands still (or steps back) two bills must still get different keys, or the
+    // server answers the second bill with the first one.
+    void billKeysNeverRepeat() {
+        const qint64 ms = 1765900000000LL;
+        QSet<QString> keys;
+        for (const qint64 at : {ms, ms, ms - 5000, ms + 1, ms})
+            keys.insert(newBillKey(4, at));
+        QCOMPARE(keys.size(), 5);
+        QVERIFY(newBillKey(4, ms + 100000).endsWith(QString::number(ms + 100000)));
     }
 
     void conflictTable_data() {

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcSyncQueue, "velmo.sales.offline.queue")
 
 namespace velmo::sales::offline {
@@ -50,6 +53,16 @@ QString conflictTypeFor(const QString &error) {
 
 QString offlineInvoiceNumber(qint64 counterId, qint64 msSinceEpoch) {
     return QStringLiteral("OFF-%1-%2").arg(counterId > 0 ? counterId : 0).arg(msSinceEpoch);
+}
+
+QString newBillKey(qint64 counterId, qint64 msSinceEpoch) {
+    static std::atomic<qint64> lastMs{0};
+    qint64 seen = lastMs.load();
+    qint64 next = 0;
+    do {
+        next = std::max(msSinceEpoch, seen + 1);
+    } while (!lastMs.compare_exchange_weak(seen, next));
+    return offlineInvoiceNumber(counterId, next);
 }
 
 SyncQueueService::SyncQueueService(OfflineDbService *db, core::ApiClient *api, NetworkStatusService *network,
@@ -116,7 +129,7 @@ void SyncQueueService::queueSale(const QJsonObject &payload, QObject *context,
         qint64 counter = payload.value(QStringLiteral("counter_id")).toInteger();
         if (counter <= 0)
             counter = payload.value(QStringLiteral("terminal_id")).toInteger();
-        temp = offlineInvoiceNumber(counter, now.toMSecsSinceEpoch());
+        temp = newBillKey(counter, now.toMSecsSinceEpoch());
     }
     QJsonObject data = payload;
     data.insert(QStringLiteral("invoice_no"), temp);
@@ -281,31 +294,31 @@ void SyncQueueService::post(const QString &tempInvoiceNo, const QJsonObject &rec
     // completed, pending or cancelled) is sent to it as an update.
     const bool afterLostAnswer = data.take(QStringLiteral("after_lost_answer")).toBool();
     core::ApiRequest *request = m_api->post(SyncPath, data, this);
-    connect(request, &core::ApiRequest::finished, this,
-            [this, tempInvoiceNo, context, done, data, afterLostAnswer](const core::ApiResult &answer) mutable {
-                if (m_network)
-                    m_network->observe(answer);
-                const QJsonObject sale = answer.body.toObject().value(QStringLiteral("data")).toObject();
-                QJsonValue id = sale.value(QStringLiteral("id"));
-                if (id.isUndefined() || id.isNull())
-                    id = sale.value(QStringLiteral("sale_id"));
-                if (!afterLostAnswer || !answer.ok || !answer.success() ||
-                    !sale.value(QStringLiteral("already_synced")).toBool() || keyText(id).isEmpty()) {
-                    settle(tempInvoiceNo, answer, context, std::move(done));
-                    return;
-                }
-                QJsonObject update = data;
-                update.remove(QStringLiteral("invoice_no")); // the server's number stays
-                core::ApiRequest *again =
-                    m_api->post(QStringLiteral("/pos/sales/") + keyText(id), update, this);
-                connect(again, &core::ApiRequest::finished, this,
-                        [this, tempInvoiceNo, context, done, answer](const core::ApiResult &updated) mutable {
-                            if (m_network)
-                                m_network->observe(updated);
-                            settle(tempInvoiceNo, updated.ok && updated.success() ? answer : updated, context,
-                                   std::move(done));
-                        });
-            });
+    connect(
+        request, &core::ApiRequest::finished, this,
+        [this, tempInvoiceNo, context, done, data, afterLostAnswer](const core::ApiResult &answer) mutable {
+            if (m_network)
+                m_network->observe(answer);
+            const QJsonObject sale = answer.body.toObject().value(QStringLiteral("data")).toObject();
+            QJsonValue id = sale.value(QStringLiteral("id"));
+            if (id.isUndefined() || id.isNull())
+                id = sale.value(QStringLiteral("sale_id"));
+            if (!afterLostAnswer || !answer.ok || !answer.success() ||
+                !sale.value(QStringLiteral("already_synced")).toBool() || keyText(id).isEmpty()) {
+                settle(tempInvoiceNo, answer, context, std::move(done));
+                return;
+            }
+            QJsonObject update = data;
+            update.remove(QStringLiteral("invoice_no")); // the server's number stays
+            core::ApiRequest *again = m_api->post(QStringLiteral("/pos/sales/") + keyText(id), update, this);
+            connect(again, &core::ApiRequest::finished, this,
+                    [this, tempInvoiceNo, context, done, answer](const core::ApiResult &updated) mutable {
+                        if (m_network)
+                            m_network->observe(updated);
+                        settle(tempInvoiceNo, updated.ok && updated.success() ? answer : updated, context,
+                               std::move(done));
+                    });
+        });
 }
 
 void SyncQueueService::settle(const QString &tempInvoiceNo, const core::ApiResult &answer, QObject *context,

@@ -43,6 +43,10 @@ struct QueueOutcome {
 QString conflictTypeFor(const QString &error);
 // "OFF-<counter>-<milliseconds>".
 QString offlineInvoiceNumber(qint64 counterId, qint64 msSinceEpoch);
+// A bill's own key in the same form, never handed out twice in this process: two bills begun in the
+// same millisecond, or under a clock that stands still or steps back, still get different keys, so the
+// server never takes a new bill for a repeat of the previous one.
+QString newBillKey(qint64 counterId, qint64 msSinceEpoch);
 
 // The queue of bills made while offline, and sending them. One run at a time; within a run the
 // bills go one after another, oldest first. A bill found in "syncing" (a run cut short by a crash or
