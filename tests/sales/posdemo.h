@@ -116,6 +116,7 @@ struct DemoCounter {
     std::unique_ptr<core::LocalStorageService> storage;
     core::MemorySecretStore secrets;
     std::unique_ptr<core::AuthService> auth;
+    QDate today; // the server's day: batches that expired before it are not sold
 
     // Seeds a small pharmacy into a temporary file, signs `username` in and picks the first
     // company, branch and counter. Empty on success, else what went wrong.
@@ -123,6 +124,7 @@ struct DemoCounter {
         qRegisterMetaType<core::ApiResult>();
         server = std::make_unique<velmo::demo::DemoServer>();
         server->setClock([now] { return now; });
+        today = now.date();
         velmo::demo::DemoServerOptions options;
         options.dataFile = dir.filePath(QStringLiteral("demo.sqlite"));
         options.products = 300;

@@ -14,7 +14,6 @@ using counterdemo::waitFor;
 
 struct Shop : counterdemo::DemoCounter {
     QSet<qint64> usedBatches;
-    QDate today; // the server's day: batches that expired before it are not sold
 
     core::ApiResult call(core::ApiRequest *request) { return waitFor(request); }
 

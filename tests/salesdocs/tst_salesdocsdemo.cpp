@@ -27,7 +27,6 @@ class SalesDocsDemo : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         const QString error = m_shop.start(kNow, QStringLiteral("owner"));
-        m_shop.today = kNow.date();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_sales = std::make_unique<SalesService>(m_shop.api.get());
         m_returns = std::make_unique<SalesReturnService>(m_shop.api.get());

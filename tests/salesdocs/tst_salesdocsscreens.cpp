@@ -101,7 +101,6 @@ private Q_SLOTS:
         m_language.setTable(QStringLiteral("ta"), mergedTable(QStringLiteral("ta")));
         core::LanguageService::setInstance(&m_language);
         const QString error = m_shop.start(kNow, QStringLiteral("owner"));
-        m_shop.today = kNow.date();
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_sales = std::make_unique<SalesService>(m_shop.api.get());
         m_returns = std::make_unique<SalesReturnService>(m_shop.api.get());
