@@ -1006,7 +1006,10 @@ private:
         const bool loose = shape.baseUnit == u"TABLET" || shape.baseUnit == u"CAPSULE" ||
                            shape.baseUnit == u"AMPOULE" || shape.baseUnit == u"VIAL" ||
                            (shape.baseUnit == u"PIECE" && shape.packType == u"BOX");
-        QJsonArray allowed{shape.baseUnit};
+        // The base unit is a unit of sale only where loose sale is allowed (or it is the pack).
+        QJsonArray allowed;
+        if (loose || shape.packType == shape.baseUnit)
+            allowed.append(shape.baseUnit);
         if (shape.packType != shape.baseUnit)
             allowed.append(shape.packType);
         const bool global = m_rng.chance(0.15);

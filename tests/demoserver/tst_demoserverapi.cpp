@@ -733,6 +733,17 @@ private Q_SLOTS:
                           QString::number(p.value(QStringLiteral("pack_size")).toDouble()));
             rates.insert(p.value(QStringLiteral("gst_percent")).toDouble());
             QVERIFY(!p.value(QStringLiteral("hsn_code")).toString().isEmpty());
+            // The units a product is sold in hold the base unit only where loose sale is allowed.
+            const QString base = p.value(QStringLiteral("base_unit")).toString();
+            const QString pack = p.value(QStringLiteral("pack_type")).toString();
+            QStringList units;
+            for (const QJsonValue &u : p.value(QStringLiteral("allowed_units")).toArray())
+                units << u.toString();
+            const bool loose = p.value(QStringLiteral("allow_base_unit_sale")).toVariant().toBool();
+            QVERIFY2(units.contains(pack), qPrintable(units.join(u',')));
+            QVERIFY2(
+                units.contains(base) == (loose || base == pack),
+                qPrintable(p.value(QStringLiteral("product_name")).toString() + u' ' + units.join(u',')));
             const QString barcode = p.value(QStringLiteral("barcode")).toString();
             if (!barcode.isEmpty()) {
                 ++barcodes;
