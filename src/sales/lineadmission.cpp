@@ -7,6 +7,8 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace velmo::sales::admission {
 
 namespace {
@@ -70,6 +72,22 @@ SaleUnits saleUnits(const QString &packType, const QString &baseUnit, const QStr
     if (out.selected.isEmpty() && !units.isEmpty())
         out.selected = units.first();
     return out;
+}
+
+PackFit fitWholePacks(double stockBaseUnits, double packSize, bool startsAsPack, bool baseUnitOffered) {
+    if (!startsAsPack || packSize <= 1 || !std::isfinite(stockBaseUnits) || stockBaseUnits >= packSize)
+        return PackFit::Fits;
+    if (stockBaseUnits <= 0)
+        return PackFit::Fits; // out of stock: the stock rule says so as for any line
+    return baseUnitOffered ? PackFit::Loose : PackFit::Refused;
+}
+
+QString partPackRefusal(const QString &name, double stock, const QString &baseUnit, const QString &pack) {
+    return core::t("Only {{qty}} {{unit}} of {{name}} left, less than one {{pack}}. It cannot be sold loose.",
+                   {{QStringLiteral("qty"), QString::number(stock, 'g', 10)},
+                    {QStringLiteral("unit"), baseUnit},
+                    {QStringLiteral("name"), name},
+                    {QStringLiteral("pack"), pack}});
 }
 
 std::optional<bool> allowBaseUnitSale(const QJsonObject &batch) {

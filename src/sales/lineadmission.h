@@ -22,6 +22,15 @@ struct SaleUnits {
 SaleUnits saleUnits(const QString &packType, const QString &baseUnit, const QStringList &listed,
                     std::optional<bool> allowBaseUnitSale);
 
+// How a new line that starts as whole packs fits the batch's stock (in base units). A batch left
+// with less than one pack cannot give a whole one: the line goes loose when the base unit is
+// offered, else it is refused — a line cut to nothing would be silently left out of the sale.
+enum class PackFit { Fits, Loose, Refused };
+PackFit fitWholePacks(double stockBaseUnits, double packSize, bool startsAsPack, bool baseUnitOffered);
+
+// "Only {{qty}} {{unit}} of {{name}} left, less than one {{pack}}. It cannot be sold loose."
+QString partPackRefusal(const QString &name, double stock, const QString &baseUnit, const QString &pack);
+
 // `allow_base_unit_sale` of a batch, else of its product; none when neither says.
 std::optional<bool> allowBaseUnitSale(const QJsonObject &batch);
 

@@ -820,10 +820,38 @@ SaleLine PosController::lineFromBatch(const QJsonObject &raw) const {
     return l;
 }
 
-void PosController::insertNewLine(int row, SaleLine line) {
+bool PosController::insertNewLine(int row, SaleLine line) {
+    if (line.current_quantity && line.max_quantity < 999999) {
+        const double size = line.effectivePackSize();
+        const double stock = *line.current_quantity;
+        const bool baseOffered = line.allowed_units.contains(line.base_unit, Qt::CaseInsensitive);
+        switch (admission::fitWholePacks(stock, size, line.sellsPacks(), baseOffered)) {
+        case admission::PackFit::Fits:
+            break;
+        case admission::PackFit::Loose:
+            // What is left of the opened pack, in the base unit: never more than the packs asked.
+            for (const QString &unit : std::as_const(line.allowed_units)) {
+                if (unit.compare(line.base_unit, Qt::CaseInsensitive) == 0)
+                    line.selected_unit = unit;
+            }
+            line.quantity = std::min(stock, std::max(1.0, line.quantity) * size);
+            notice(PosMessage::Level::Info, txt("Part Pack"),
+                   txt("Less than one {{pack}} of {{name}} is left: sold by the {{unit}}.",
+                       {{QStringLiteral("pack"), line.pack_type},
+                        {QStringLiteral("name"), line.product_name},
+                        {QStringLiteral("unit"), line.selected_unit}}),
+                   4);
+            break;
+        case admission::PackFit::Refused:
+            notice(PosMessage::Level::Error, txt("Part Pack"),
+                   admission::partPackRefusal(line.product_name, stock, line.base_unit, line.pack_type), 5);
+            return false;
+        }
+    }
     m_model->insertLine(row, line);
     reprice(row);
     Q_EMIT lineAdded(row);
+    return true;
 }
 
 void PosController::addBatchFromSearch(const QJsonObject &batch, double quantity, double discount) {
@@ -1004,7 +1032,8 @@ void PosController::addScanned(const QJsonObject &batch) {
         line.quantity = 1;
         line.discount_percent = 0;
         name = line.product_name;
-        insertNewLine(0, line);
+        if (!insertNewLine(0, line))
+            return;
     }
     notice(PosMessage::Level::Success, txt("Barcode Scanned"),
            txt("Added {{name}} to bill.", {{QStringLiteral("name"), name}}), 3);

@@ -265,7 +265,8 @@ private:
     // The lines of a saved bill that may be sold now (a pending bill drops expired batches).
     QList<SaleLine> admitSavedLines(QList<SaleLine> lines);
     bool hasMissingPricing(const QJsonObject &batch) const;
-    void insertNewLine(int row, SaleLine line);
+    // False when the line was refused (a part pack that may not be sold loose).
+    bool insertNewLine(int row, SaleLine line);
     void addScanned(const QJsonObject &batch);
     void scanNotFound(const QString &code);
     // Re-prices every line; `changedRow` is the line the cashier just changed (-1: none).

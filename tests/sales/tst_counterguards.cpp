@@ -206,6 +206,64 @@ private Q_SLOTS:
         QCOMPARE(c()->lines().at(0).selected_unit, QStringLiteral("BOTTLE"));
     }
 
+    // A strip of ten with six tablets left: a whole strip cannot be given. The line goes loose
+    // when tablets may be sold, else it is refused; never a line of nothing left out of the sale.
+    void partPackGoesLooseOrIsRefused_data() {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<bool>("loose");
+        const QList<std::pair<const char *, Way>> ways{
+            {"search box", Way::SearchBox}, {"batch dialog", Way::BatchDialog}, {"scan", Way::ScanLocal}};
+        for (const auto &[name, way] : ways) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, loose allowed").arg(QLatin1String(name))))
+                << way << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, loose forbidden").arg(QLatin1String(name))))
+                << way << false;
+        }
+    }
+
+    void partPackGoesLooseOrIsRefused() {
+        QFETCH(Way, way);
+        QFETCH(bool, loose);
+        QJsonObject strip = batchJson(41, QStringLiteral("Crocin 500"), QStringLiteral("8906000000417"), 6);
+        strip.insert(QStringLiteral("allow_base_unit_sale"), loose);
+        QVERIFY(f->openCounter());
+        QSignalSpy messages(c(), &PosController::message);
+        switch (way) {
+        case Way::SearchBox:
+            c()->addBatchFromSearch(strip);
+            break;
+        case Way::BatchDialog:
+            c()->addBatchToBill(strip, 1);
+            break;
+        default:
+            m_copy.batches = {strip};
+            c()->setLocalSearch(&m_copy);
+            c()->scanBarcode(QStringLiteral("8906000000417"));
+            break;
+        }
+        QTRY_VERIFY(titles(messages).contains(QStringLiteral("Part Pack")));
+        if (loose) {
+            QCOMPARE(c()->model()->rowCount(), 1);
+            const SaleLine &line = c()->lines().at(0);
+            QCOMPARE(line.selected_unit, QStringLiteral("Tablet"));
+            QCOMPARE(line.quantity, 6.0);
+            QCOMPARE(line.total_units, 6.0);
+            QVERIFY(line.subtotal > 0);
+        } else {
+            QCOMPARE(c()->model()->rowCount(), 0);
+            QVERIFY(!titles(messages).contains(QStringLiteral("Barcode Scanned")));
+            for (const auto &args : messages) {
+                const PosMessage m = args.first().value<PosMessage>();
+                if (m.title == QLatin1String("Part Pack")) {
+                    QCOMPARE(m.level, PosMessage::Level::Error);
+                    QCOMPARE(m.text,
+                             QStringLiteral("Only 6 Tablet of Crocin 500 left, less than one Strip. It "
+                                            "cannot be sold loose."));
+                }
+            }
+        }
+    }
+
     void scansWhileTheOutcomeShowsAreKept_data() {
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("answer");
