@@ -16,6 +16,8 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -610,6 +612,55 @@ private Q_SLOTS:
         f.server.releaseHanging();
         QTest::qWait(50);
         QVERIFY(!called);
+    }
+
+    // An answer that breaks off after its headers is a failure, even when the part that came is
+    // well-formed JSON: a sale the server may not have finished answering is not a saved sale.
+    void answerBrokenOffAfterHeadersFails_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("answer");
+        const QByteArray ok = R"({"success":true,"data":{"id":9}})";
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+        const QList<std::pair<const char *, QByteArray>> answers{
+            {"readable JSON, shorter than declared",
+             head + "Content-Length: " + QByteArray::number(ok.size() + 40) + "\r\n\r\n" + ok},
+            {"headers and nothing more", head + "Content-Length: 64\r\n\r\n"},
+            {"chunked, without its last chunk", head + "Transfer-Encoding: chunked\r\n\r\n" +
+                                                    QByteArray::number(ok.size(), 16) + "\r\n" + ok + "\r\n"},
+        };
+        for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")}) {
+            for (const auto &[name, answer] : answers)
+                QTest::newRow(QByteArray(method + ", " + name).constData()) << method << answer;
+        }
+    }
+
+    void answerBrokenOffAfterHeadersFails() {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, answer);
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, answer] {
+            QTcpSocket *socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
+                if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
+                    return;
+                socket->setProperty("answered", true);
+                socket->write(answer);
+                socket->flush();
+                socket->disconnectFromHost(); // the rest never comes
+            });
+        });
+        QNetworkAccessManager network;
+        ApiClient api(QStringLiteral("http://127.0.0.1:%1/api").arg(server.serverPort()), &network);
+        ApiRequest *request = method == "GET" ? api.get(QStringLiteral("/pos/sales/9"), QUrlQuery(), this)
+                                              : api.post(QStringLiteral("/pos/sales"), QJsonObject{}, this);
+        QSignalSpy spy(request, &ApiRequest::finished);
+        QVERIFY(spy.wait(10000));
+        const ApiResult result = spy.first().first().value<ApiResult>();
+        QVERIFY(!result.ok);
+        QVERIFY(!result.success());
+        QVERIFY(!result.failureText().isEmpty());
+        QVERIFY(result.failureText() != QLatin1String("OK"));
     }
 };
 
