@@ -6,9 +6,12 @@
 #include "core/session/localstorageservice.h"
 #include "core/session/secretstore.h"
 #include "demoserver.h"
+#include "sales/posbillmodel.h"
+#include "sales/posservice.h"
 #include "seed.h"
 
 #include <QBuffer>
+#include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -174,5 +177,79 @@ struct DemoCounter {
         server.reset();
     }
 };
+
+// Money as the screen shows it ("₹1,234.50") or as stored, in whole paise.
+inline qint64 paise(const QString &shown) {
+    QString digits = shown;
+    digits.remove(QStringLiteral("₹")).remove(u',');
+    bool ok = false;
+    const double value = digits.trimmed().toDouble(&ok);
+    return ok ? qRound64(value * 100) : -1;
+}
+
+inline qint64 paise(double value) {
+    return qRound64(value * 100);
+}
+
+// Batches of the demo pharmacy a test can sell by the pack: a few packs in stock, in date well past
+// `after`, priced and unscheduled (no prescription asked).
+inline QList<QJsonObject> sellableBatches(core::ApiClient *api,
+                                          const QString &after = QStringLiteral("2027-06-30")) {
+    PosService lookup(api);
+    QObject owner;
+    const core::ApiResult page = waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
+    QList<QJsonObject> out;
+    for (const QJsonValue &v : page.list()) {
+        const QJsonObject b = v.toObject();
+        const double stock = b.value(QStringLiteral("current_quantity")).toDouble();
+        if (stock >= 40 && stock >= 4 * b.value(QStringLiteral("pack_size")).toDouble() &&
+            b.value(QStringLiteral("mrp_per_unit")).toDouble() > 0 &&
+            b.value(QStringLiteral("drug_schedule")).toString() == QLatin1String("NONE") &&
+            b.value(QStringLiteral("expiry_date")).toString() > after)
+            out.append(b);
+    }
+    return out;
+}
+
+// The sale the server stored for the counter's open bill, compared with the bill on the screen row
+// by row: quantity, unit, discount and amount of each line, the payable total and the bill number.
+// `View` is the counter's PosView (a template so that helpers without windows can use this file).
+template <class View>
+void compareStoredWithScreen(View *view, core::ApiClient *api, const QString &status) {
+    auto *c = view->controller();
+    const qint64 id = c->saleId();
+    QVERIFY(id > 0);
+    PosService pos(api);
+    QObject owner;
+    const core::ApiResult stored = waitFor(pos.getPosEntryById(id, &owner));
+    QVERIFY2(stored.success(), qPrintable(stored.failureText()));
+    const QJsonObject sale = stored.data.toObject();
+    QCOMPARE(sale.value(QStringLiteral("invoice_status")).toString(), status);
+    const QJsonArray items = sale.value(QStringLiteral("items")).toArray();
+    const QAbstractItemModel *screen = c->model();
+    QCOMPARE(items.size(), screen->rowCount());
+    for (int row = 0; row < screen->rowCount(); ++row) {
+        const qint64 batch = c->lines().at(row).stock_batch_id;
+        QJsonObject item;
+        for (const QJsonValue &v : items) {
+            if (v.toObject().value(QStringLiteral("stock_batch_id")).toInteger() == batch)
+                item = v.toObject();
+        }
+        QVERIFY2(!item.isEmpty(), qPrintable(QString::number(batch)));
+        const auto shown = [&](int column) { return screen->index(row, column).data().toString(); };
+        QCOMPARE(item.value(QStringLiteral("quantity")).toDouble(),
+                 shown(PosBillModel::QuantityColumn).toDouble());
+        QCOMPARE(item.value(QStringLiteral("selected_unit")).toString(), shown(PosBillModel::PackColumn));
+        QCOMPARE(paise(item.value(QStringLiteral("subtotal")).toDouble()),
+                 paise(shown(PosBillModel::SubtotalColumn)));
+        QCOMPARE(item.value(QStringLiteral("discount_percent")).toDouble(),
+                 shown(PosBillModel::DiscountColumn).toDouble());
+    }
+    QCOMPARE(paise(sale.value(QStringLiteral("net_amount")).toDouble()),
+             paise(view->bottomBar()->payableText()));
+    const QObject *invoice = view->template findChild<QObject *>(QStringLiteral("posHeaderInvoice"));
+    QVERIFY(invoice);
+    QCOMPARE(invoice->property("text").toString(), sale.value(QStringLiteral("invoice_no")).toString());
+}
 
 } // namespace velmo::sales::counterdemo

@@ -14,8 +14,10 @@
 #include "sales/views/scannerkeyfilter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace velmo::core;
@@ -23,18 +25,6 @@ using namespace velmo::sales;
 
 namespace {
 const QDateTime kNow(QDate(2026, 12, 15), QTime(10, 0));
-
-qint64 paise(const QString &shown) {
-    QString digits = shown;
-    digits.remove(QStringLiteral("₹")).remove(u',');
-    bool ok = false;
-    const double value = digits.trimmed().toDouble(&ok);
-    return ok ? qRound64(value * 100) : -1;
-}
-
-qint64 paise(double value) {
-    return qRound64(value * 100);
-}
 } // namespace
 
 class TestCounterKeyboard : public QObject {
@@ -95,59 +85,31 @@ class TestCounterKeyboard : public QObject {
 
     // The sale as the server stored it, compared with the bill on the screen row by row.
     void compareStoredWithScreen(const QString &status) {
-        const qint64 id = c()->saleId();
-        QVERIFY(id > 0);
-        PosService pos(m_demo.api.get());
-        QObject owner;
-        const ApiResult stored = counterdemo::waitFor(pos.getPosEntryById(id, &owner));
-        QVERIFY2(stored.success(), qPrintable(stored.failureText()));
-        const QJsonObject sale = stored.data.toObject();
-        QCOMPARE(sale.value(QStringLiteral("invoice_status")).toString(), status);
-        const QJsonArray items = sale.value(QStringLiteral("items")).toArray();
-        const QAbstractItemModel *screen = c()->model();
-        QCOMPARE(items.size(), screen->rowCount());
-        for (int row = 0; row < screen->rowCount(); ++row) {
-            const qint64 batch = c()->lines().at(row).stock_batch_id;
-            QJsonObject item;
-            for (const QJsonValue &v : items) {
-                if (v.toObject().value(QStringLiteral("stock_batch_id")).toInteger() == batch)
-                    item = v.toObject();
-            }
-            QVERIFY2(!item.isEmpty(), qPrintable(QString::number(batch)));
-            const auto shown = [&](int column) { return screen->index(row, column).data().toString(); };
-            QCOMPARE(item.value(QStringLiteral("quantity")).toDouble(),
-                     shown(PosBillModel::QuantityColumn).toDouble());
-            QCOMPARE(item.value(QStringLiteral("selected_unit")).toString(), shown(PosBillModel::PackColumn));
-            QCOMPARE(paise(item.value(QStringLiteral("subtotal")).toDouble()),
-                     paise(shown(PosBillModel::SubtotalColumn)));
-            QCOMPARE(item.value(QStringLiteral("discount_percent")).toDouble(),
-                     shown(PosBillModel::DiscountColumn).toDouble());
-        }
-        QCOMPARE(paise(sale.value(QStringLiteral("net_amount")).toDouble()),
-                 paise(m_view->bottomBar()->payableText()));
-        auto *invoice = m_view->findChild<QLabel *>(QStringLiteral("posHeaderInvoice"));
-        QVERIFY(invoice);
-        QCOMPARE(invoice->text(), sale.value(QStringLiteral("invoice_no")).toString());
+        counterdemo::compareStoredWithScreen(m_view.get(), m_demo.api.get(), status);
     }
+
+    // Holds the print that express checkout starts at once, so the bill stays on the screen.
+    struct HeldPrint {
+        int printed = 0;
+        std::function<void()> done;
+        HeldPrint() {
+            PosView::setPrintHook([this](QWidget *, const PosPrintRequest &, std::function<void()> next) {
+                ++printed;
+                done = std::move(next);
+            });
+        }
+        ~HeldPrint() {
+            if (done)
+                done();
+            PosView::setPrintHook({});
+        }
+    };
 
 private Q_SLOTS:
     void initTestCase() {
         const QString error = m_demo.start(kNow, QStringLiteral("cashier"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        PosService lookup(m_demo.api.get());
-        QObject owner;
-        const ApiResult page = counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
-        QVERIFY2(page.success(), qPrintable(page.failureText()));
-        for (const QJsonValue &v : page.list()) {
-            const QJsonObject b = v.toObject();
-            if (b.value(QStringLiteral("current_quantity")).toDouble() >= 40 &&
-                b.value(QStringLiteral("current_quantity")).toDouble() >=
-                    4 * b.value(QStringLiteral("pack_size")).toDouble() &&
-                b.value(QStringLiteral("mrp_per_unit")).toDouble() > 0 &&
-                b.value(QStringLiteral("drug_schedule")).toString() == QLatin1String("NONE") &&
-                b.value(QStringLiteral("expiry_date")).toString() > QLatin1String("2027-06-30"))
-                m_batches.append(b);
-        }
+        m_batches = counterdemo::sellableBatches(m_demo.api.get());
         QVERIFY(m_batches.size() > 10);
     }
 
@@ -224,6 +186,83 @@ private Q_SLOTS:
         compareStoredWithScreen(QStringLiteral("completed"));
         printDone();
         PosView::setPrintHook({});
+    }
+
+    // An edit still open when a save key comes is part of the bill that is saved: a unit chosen in
+    // the line's Pack cell or a bill discount typed into its box, then F6 or Shift+F12 at once.
+    void editThenSaveAtOnce_data() {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("express"); // Shift+F12, else F6
+        QTest::newRow("unit changed, F6") << "unit" << false;
+        QTest::newRow("unit changed, Shift+F12") << "unit" << true;
+        QTest::newRow("bill discount typed, F6") << "discount" << false;
+        QTest::newRow("bill discount typed, Shift+F12") << "discount" << true;
+    }
+
+    void editThenSaveAtOnce() {
+        QFETCH(QString, edit);
+        QFETCH(bool, express);
+        static QSet<qint64> used; // each row bills other products, so no row sees another's line
+        const QJsonObject batch = findBatch(
+            [](const QJsonObject &b) {
+                return b.value(QStringLiteral("pack_type")).toString() == QLatin1String("STRIP") &&
+                       b.value(QStringLiteral("allowed_units")).toArray().size() >= 2;
+            },
+            used);
+        QVERIFY(!batch.isEmpty());
+        used.insert(batch.value(QStringLiteral("product_id")).toInteger());
+        typeAndPick(batch.value(QStringLiteral("product_name")).toString());
+        type(QStringLiteral("4"));
+        key(Qt::Key_Return); // the quantity is committed; the focus moves on along the row
+        QTRY_COMPARE(c()->lines().at(0).quantity, 4.0);
+        const QString base = c()->lines().at(0).base_unit;
+        if (edit == QLatin1String("unit")) {
+            key(Qt::Key_Left);
+            key(Qt::Key_Left);
+            QTRY_COMPARE(focus()->objectName(), QStringLiteral("posPackEditor"));
+            const auto *combo = qobject_cast<QComboBox *>(focus());
+            QVERIFY(combo);
+            QVERIFY(combo->currentText() != base);
+            const int wanted = combo->findText(base);
+            QVERIFY(wanted >= 0);
+            while (combo->currentIndex() != wanted)
+                key(combo->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+            QCOMPARE(combo->currentText(), base);
+            QCOMPARE(c()->lines().at(0).selected_unit, c()->lines().at(0).pack_type); // not yet committed
+        } else {
+            // The line's own discount goes (the focus is in its Disc cell after the quantity), so a
+            // small bill discount stays within the bill's profit.
+            QTRY_COMPARE(focus()->objectName(), QStringLiteral("posDiscountEditor"));
+            key(Qt::Key_A, Qt::ControlModifier);
+            type(QStringLiteral("0"));
+            key(Qt::Key_Return);
+            QTRY_COMPARE(c()->lines().at(0).discount_percent, 0.0);
+            key(Qt::Key_B, Qt::AltModifier);
+            QTRY_COMPARE(focus()->objectName(), QStringLiteral("posBillDiscount"));
+            type(QStringLiteral("2"));
+        }
+        HeldPrint print;
+        if (express)
+            key(Qt::Key_F12, Qt::ShiftModifier);
+        else
+            key(Qt::Key_F6);
+        if (edit != QLatin1String("unit")) {
+            // A bill discount on top of the lines' own may be asked about; the cashier says yes.
+            QTest::qWait(0);
+            if (m_view->messageBox(QStringLiteral("additional-discount")))
+                key(Qt::Key_1);
+        }
+        if (express)
+            QTRY_COMPARE_WITH_TIMEOUT(print.printed, 1, 30000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(m_view->messageBox(QStringLiteral("pending-saved")), 30000);
+        if (edit == QLatin1String("unit")) {
+            QCOMPARE(c()->lines().at(0).selected_unit, base);
+            QCOMPARE(c()->lines().at(0).quantity, 4.0);
+        } else {
+            QVERIFY(c()->totals().discount > 0);
+        }
+        compareStoredWithScreen(express ? QStringLiteral("completed") : QStringLiteral("pending"));
     }
 
     void escapeOnResolvePendingBillRestocksNothing() {
