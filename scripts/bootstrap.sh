@@ -20,7 +20,7 @@ PACKAGES=(
   libbenchmark-dev
   minisign poppler-utils
   fonts-noto-core fonts-material-design-icons-iconfont
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()

@@ -191,10 +191,11 @@ inline qint64 paise(double value) {
     return qRound64(value * 100);
 }
 
-// Batches of the demo pharmacy a test can sell by the pack: a few packs in stock, in date well past
-// `after`, priced and unscheduled (no prescription asked).
+// Batches of the demo pharmacy a test can sell by the pack: at least `packs` packs and `units` base
+// units in stock, in date well past `after`, priced and unscheduled (no prescription asked).
 inline QList<QJsonObject> sellableBatches(core::ApiClient *api,
-                                          const QString &after = QStringLiteral("2027-06-30")) {
+                                          const QString &after = QStringLiteral("2027-06-30"),
+                                          double packs = 4, double units = 40) {
     PosService lookup(api);
     QObject owner;
     const core::ApiResult page = waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
@@ -202,7 +203,7 @@ inline QList<QJsonObject> sellableBatches(core::ApiClient *api,
     for (const QJsonValue &v : page.list()) {
         const QJsonObject b = v.toObject();
         const double stock = b.value(QStringLiteral("current_quantity")).toDouble();
-        if (stock >= 40 && stock >= 4 * b.value(QStringLiteral("pack_size")).toDouble() &&
+        if (stock >= units && stock >= packs * b.value(QStringLiteral("pack_size")).toDouble() &&
             b.value(QStringLiteral("mrp_per_unit")).toDouble() > 0 &&
             b.value(QStringLiteral("drug_schedule")).toString() == QLatin1String("NONE") &&
             b.value(QStringLiteral("expiry_date")).toString() > after)
