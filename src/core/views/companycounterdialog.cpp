@@ -3,6 +3,7 @@
 #include "core/i18n/languageservice.h"
 #include "core/views/theme.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -94,6 +95,14 @@ CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget
     buttons->addWidget(m_cancel);
     buttons->addWidget(m_confirm);
     layout->addLayout(buttons);
+
+    // The choices first, then Confirm; the ways out come last.
+    setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(m_company, m_branch);
+    setTabOrder(m_branch, m_counter);
+    setTabOrder(m_counter, m_confirm);
+    setTabOrder(m_confirm, m_cancel);
+    setTabOrder(m_cancel, m_logout);
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_logout, &QPushButton::clicked, this, &CompanyCounterDialog::logoutRequested);
@@ -213,6 +222,36 @@ void CompanyCounterDialog::refresh() {
     m_status->setVisible(loading);
     m_confirm->setEnabled(s.canConfirm());
     m_filling = false;
+    placeFocus();
+}
+
+void CompanyCounterDialog::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    placeFocus();
+}
+
+void CompanyCounterDialog::placeFocus() {
+    if (!isVisible())
+        return;
+    QWidget *now = QApplication::focusWidget();
+    const bool held = now && now != this && isAncestorOf(now) && now->isEnabled();
+    if (held && m_focusPlaced)
+        return; // the user's own place
+    QWidget *wanted = nullptr;
+    for (QComboBox *box : {m_company, m_branch, m_counter}) {
+        if (box->isEnabled() && box->currentIndex() <= 0) {
+            wanted = box;
+            break;
+        }
+    }
+    if (!wanted && m_confirm->isEnabled())
+        wanted = m_confirm;
+    if (wanted) {
+        wanted->setFocus(Qt::OtherFocusReason);
+        m_focusPlaced = true;
+    } else if (!m_focusPlaced) {
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace velmo::core

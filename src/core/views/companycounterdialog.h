@@ -32,8 +32,14 @@ public:
 Q_SIGNALS:
     void logoutRequested();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
+    // The keys go to the first choice still to make (else Confirm); while the choices load, the
+    // dialog itself holds them, so an early Enter or typing never reaches Logout or Cancel.
+    void placeFocus();
     void retranslate();
     static void fill(QComboBox *box, const QJsonArray &items, const QJsonObject &chosen,
                      const QString &placeholder, const QString &nameKey);
@@ -47,6 +53,7 @@ private:
     bool m_closing = false;
     QJsonObject m_result;
     bool m_filling = false;
+    bool m_focusPlaced = false;
 };
 
 } // namespace velmo::core

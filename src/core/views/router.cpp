@@ -172,7 +172,13 @@ void Router::back() {
     navigate(previous);
 }
 
-void Router::proceed(const QString &target, bool pushHistory) {
+void Router::proceed(const QString &asked, bool pushHistory) {
+    QString target = asked;
+    // Leaving the sign-in view signed in: the page asked for before (a start route such as
+    // `--route /pos`, or a guarded link) comes instead of the landing page.
+    if (!m_afterSignIn.isEmpty() && m_auth->isAuthenticated() &&
+        m_currentPath.startsWith(QLatin1String("/auth/login")) && !target.startsWith(QLatin1String("/auth/")))
+        target = std::exchange(m_afterSignIn, {});
     const QString path = target.section(QLatin1Char('?'), 0, 0);
     QMap<QString, QString> query;
     if (target.contains(QLatin1Char('?'))) {
@@ -192,6 +198,8 @@ void Router::proceed(const QString &target, bool pushHistory) {
     }
     const RouteMatch match{path, route->pattern, params, query, route->data};
 
+    if ((route->loginGuard || route->authGuard) && !m_auth->isAuthenticated())
+        m_afterSignIn = target;
     if (route->loginGuard && !m_auth->isAuthenticated()) {
         m_auth->redirectToLogin();
         return;

@@ -90,6 +90,7 @@ private:
     QPointer<QWidget> m_currentView;
     QStringList m_history;
     QString m_pendingPath; // waiting for the working-context dialog
+    QString m_afterSignIn; // a page asked for while signed out, opened once the user signs in
 };
 
 } // namespace velmo::core
