@@ -22,6 +22,7 @@
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -301,6 +302,23 @@ private Q_SLOTS:
             c->addBatchFromSearch(expired);
             QTRY_VERIFY(!messages.isEmpty());
             save(QStringLiteral("pos-expired-%1.png").arg(code));
+            // Every notice is shown whole: each label has the lines it wraps to, and no notice
+            // lies over another or past the column that holds them.
+            QWidget *column = m_view->findChild<QWidget *>(QStringLiteral("posToasts"));
+            QVERIFY(column && column->isVisible());
+            QRect previous;
+            for (QWidget *toast : column->findChildren<QWidget *>(QStringLiteral("posToast"))) {
+                if (!toast->isVisible())
+                    continue;
+                QVERIFY(column->rect().contains(toast->geometry()));
+                QVERIFY(!toast->geometry().intersects(previous));
+                previous = toast->geometry();
+                for (QLabel *label : toast->findChildren<QLabel *>()) {
+                    if (label->isVisible())
+                        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                                 qPrintable(label->text()));
+                }
+            }
         }
         setLanguage(QStringLiteral("en"));
         QCOMPARE(c->model()->rowCount(), 3);

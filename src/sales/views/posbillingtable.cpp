@@ -161,6 +161,11 @@ void PosBillDelegate::setEditorData(QWidget *editor, const QModelIndex &index) c
     }
 }
 
+void PosBillDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                           const QModelIndex &) const {
+    editor->setGeometry(option.rect.adjusted(4, 8, -4, -8));
+}
+
 void PosBillDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                    const QModelIndex &index) const {
     QString value;

@@ -29,6 +29,9 @@ public:
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    // The editor takes the place of the box drawn in the cell, not the whole row's height.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
 
     // The two buttons of the Action cell: "Edit Item Pricing" and "Remove Item".
     static QRect editButtonRect(const QRect &cell);

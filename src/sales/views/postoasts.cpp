@@ -56,7 +56,14 @@ QList<QWidget *> PosToasts::toasts() const {
 }
 
 void PosToasts::place() {
-    adjustSize(); // the height the word-wrapped notices need at this width
+    // Each notice has the height of the lines it wraps to (see show()); the column holds them all.
+    const QList<QWidget *> shown = toasts();
+    int height = 0;
+    for (QWidget *toast : shown)
+        height += toast->height();
+    if (!shown.isEmpty())
+        height += m_layout->spacing() * int(shown.size() - 1);
+    resize(Width, qMax(1, height));
     move(m_host->width() - Width - 16, 12);
     setVisible(!toasts().isEmpty());
     raise();
@@ -108,6 +115,19 @@ void PosToasts::show(const PosMessage &message) {
     text->setWordWrap(true);
     text->setTextFormat(Qt::PlainText);
     text->setVisible(!message.text.isEmpty());
+    // A word-wrapped label's size hint is one line; each asks for the lines it wraps to at the
+    // toast's width, or a long notice (an expired batch's name and date) is cut off.
+    const int textWidth = Width - 14 - 12 - 6; // the margins, the coloured edge and the border
+    int height = 8 + 10 + 2;                   // the margins and the border
+    for (QLabel *label : {title, text}) {
+        label->setFixedWidth(textWidth);
+        label->setFixedHeight(label->heightForWidth(textWidth));
+        if (label == title || !message.text.isEmpty())
+            height += label->height();
+    }
+    if (!message.text.isEmpty())
+        height += layout->spacing();
+    toast->setFixedSize(Width, height);
     layout->addWidget(title);
     layout->addWidget(text);
     m_layout->addWidget(toast);
