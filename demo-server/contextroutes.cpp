@@ -197,6 +197,53 @@ void registerContextRoutes(Backend &backend) {
     counters.canCreate = counters.canUpdate = counters.canDelete = false;
     registerResource(backend, counters);
 
+    // The counters of the request's company, managed from the settings. The company comes from the
+    // request's context, never from the body; a branch named in the body must be one of the company's.
+    Resource managed = counters;
+    managed.path = QStringLiteral("/zunt/counters");
+    managed.scope = Scope::Company;
+    managed.pagedByDefault = true;
+    managed.required = {QStringLiteral("counter_code"), QStringLiteral("name")};
+    managed.readOnly = {QStringLiteral("warehouse_id"), QStringLiteral("stock_from_id")};
+    managed.uniqueKeys = {{QStringLiteral("counter_code")}};
+    managed.searchColumns = {QStringLiteral("t.name"), QStringLiteral("t.counter_code"),
+                             QStringLiteral("t.device_name")};
+    for (const char *column :
+         {"counter_code", "name", "device_uid", "device_name", "ip_address", "location_note"})
+        managed.filters.insert(QLatin1String(column),
+                               {QStringLiteral("t.") + QLatin1String(column), FilterKind::Like});
+    managed.filters.insert(QStringLiteral("is_locked"), {QStringLiteral("t.is_locked"), FilterKind::Bool});
+    managed.prepare = [b](const RequestContext &ctx, QJsonObject &body,
+                          const QJsonObject *existing) -> std::optional<Reply> {
+        if (ctx.companyId <= 0)
+            return Reply::fail(422, QStringLiteral("Choose a company before managing its counters."));
+        body.remove(QStringLiteral("company_id"));
+        qint64 branch = body.contains(QStringLiteral("branch_id"))
+                            ? body.value(QStringLiteral("branch_id")).toInteger()
+                            : (existing ? 0 : ctx.branchId);
+        if (branch > 0) {
+            const QVariant known = b->db().scalar(
+                QStringLiteral(
+                    "SELECT id FROM companies WHERE id = ? AND tenant_id = ? AND (parent_id = ? OR id = ?)"),
+                {branch, ctx.tenantId, ctx.companyId, ctx.companyId});
+            if (!b->db().ok())
+                return Reply::serverError();
+            if (!known.isValid())
+                return Reply::invalidField(QStringLiteral("branch_id"),
+                                           QStringLiteral("The branch is not one of this company's."));
+            body.insert(QStringLiteral("branch_id"), branch);
+        } else {
+            body.remove(QStringLiteral("branch_id"));
+        }
+        return std::nullopt;
+    };
+    managed.canCreate = managed.canUpdate = managed.canDelete = true;
+    managed.readPermission = QStringLiteral("view_counters");
+    managed.createPermission = QStringLiteral("create_counters");
+    managed.updatePermission = QStringLiteral("update_counters");
+    managed.deletePermission = QStringLiteral("delete_counters");
+    registerResource(backend, managed);
+
     Router &r = backend.router();
     r.add(Method::Get, QStringLiteral("/companies/{id}"), [b](RequestContext &ctx) {
         const QJsonObject record = companyRecord(b->db(), ctx.tenantId, ctx.idParam());

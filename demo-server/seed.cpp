@@ -529,7 +529,9 @@ const QStringList kPermissionKeys{
     QStringLiteral("view_compliance"),      QStringLiteral("manage_patients"),
     QStringLiteral("view_dashboard"),       QStringLiteral("view_pharmacy_intelligence"),
     QStringLiteral("manage_salesmen"),      QStringLiteral("manage_tnmsc"),
-    QStringLiteral("manage_promotions"),    QStringLiteral("manage_customer_care")};
+    QStringLiteral("manage_promotions"),    QStringLiteral("manage_customer_care"),
+    QStringLiteral("view_counters"),        QStringLiteral("create_counters"),
+    QStringLiteral("update_counters"),      QStringLiteral("delete_counters")};
 
 QStringList permissionsFor(const QString &username) {
     if (username == u"cashier")

@@ -592,6 +592,61 @@ private Q_SLOTS:
             QVERIFY(a.data().isNull());
     }
 
+    // Counters are managed inside the requester's own company, by those allowed to.
+    void countersStayInTheirCompany_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("branch"); // "", "own" or "other": the branch named in the body
+        QTest::addColumn<int>("status");
+        QTest::newRow("cashier adds") << "cashier"
+                                      << "" << 403;
+        QTest::newRow("pharmacist adds") << "pharmacist"
+                                         << "" << 403;
+        QTest::newRow("owner adds, names another company") << "owner"
+                                                           << "" << 201;
+        QTest::newRow("owner adds to his branch") << "owner"
+                                                  << "own" << 201;
+        QTest::newRow("owner adds to another company's branch") << "owner"
+                                                                << "other" << 422;
+    }
+
+    void countersStayInTheirCompany() {
+        QFETCH(QString, role);
+        QFETCH(QString, branch);
+        QFETCH(int, status);
+        const QString token = tokenOf(role);
+        const qint64 company =
+            call("GET", s("/auth/me"), {}, m_owner).object().value(s("company_id")).toInteger();
+        QVERIFY(company > 0);
+        qint64 ownBranch = 0, otherCompany = 0;
+        for (const QJsonValue &v : call("GET", s("/branches"), {}, m_owner).data().toArray()) {
+            const QJsonObject site = v.toObject();
+            const qint64 parent = site.value(s("parent_id")).toInteger();
+            if (parent == company && !ownBranch)
+                ownBranch = site.value(s("id")).toInteger();
+            else if (parent > 0 && parent != company && !otherCompany)
+                otherCompany = site.value(s("id")).toInteger();
+        }
+        QVERIFY(ownBranch > 0 && otherCompany > 0);
+        QJsonObject body{
+            {s("counter_code"), QString(s("T-") + QString::fromLatin1(QTest::currentDataTag()).left(12))},
+            {s("name"), s("Test counter")},
+            {s("company_id"), QJsonValue(999)}};
+        if (branch == u"own")
+            body.insert(s("branch_id"), ownBranch);
+        else if (branch == u"other")
+            body.insert(s("branch_id"), otherCompany);
+        const Answer made = call("POST", s("/zunt/counters"), body, token);
+        QCOMPARE(made.status, status);
+        if (status != 201)
+            return;
+        const qint64 id = made.object().value(s("id")).toInteger();
+        const QJsonObject stored = call("GET", s("/zunt/counters/%1").arg(id), {}, m_owner).object();
+        QCOMPARE(stored.value(s("company_id")).toInteger(), company);
+        if (branch == u"own")
+            QCOMPARE(stored.value(s("branch_id")).toInteger(), ownBranch);
+        QCOMPARE(call("DELETE", s("/zunt/counters/%1").arg(id), {}, token).status, 200);
+    }
+
     void cashierSeesHisBillsOnly() {
         const QJsonObject batch = stripBatch(10);
         const Answer owners = call("POST", s("/pos/sales"), salePayload(batch, 1, s("completed")), m_owner);

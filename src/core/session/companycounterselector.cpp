@@ -6,8 +6,7 @@ Q_LOGGING_CATEGORY(lcContext, "velmo.context")
 
 namespace velmo::core {
 
-static qint64 idOf(const QJsonValue &value)
-{
+static qint64 idOf(const QJsonValue &value) {
     if (value.isDouble())
         return qint64(value.toDouble());
     if (value.isString())
@@ -20,22 +19,17 @@ CompanyCounterSelector::CompanyCounterSelector(AuthService *auth, QObject *paren
     , m_auth(auth)
     , m_companyService(auth->client())
     , m_branchService(auth->client())
-    , m_counterService(auth->client())
-{
-}
+    , m_counterService(auth->client()) {}
 
-bool CompanyCounterSelector::canConfirm() const
-{
+bool CompanyCounterSelector::canConfirm() const {
     return !m_company.isEmpty() && !m_branch.isEmpty() && !m_counter.isEmpty() && !isLoading();
 }
 
-bool CompanyCounterSelector::noCounters() const
-{
+bool CompanyCounterSelector::noCounters() const {
     return !m_branch.isEmpty() && !isLoading() && m_counters.isEmpty();
 }
 
-void CompanyCounterSelector::start()
-{
+void CompanyCounterSelector::start() {
     ++m_loading;
     const int generation = ++m_generation;
     ApiRequest *request = m_companyService.getAll(QUrlQuery(), this);
@@ -58,8 +52,7 @@ void CompanyCounterSelector::start()
     Q_EMIT changed();
 }
 
-void CompanyCounterSelector::chooseCompany(int index, bool automatic)
-{
+void CompanyCounterSelector::chooseCompany(int index, bool automatic) {
     if (index < 0 || index >= m_companies.size())
         return;
     m_company = m_companies.at(index).toObject();
@@ -70,8 +63,7 @@ void CompanyCounterSelector::chooseCompany(int index, bool automatic)
     loadBranches(automatic);
 }
 
-void CompanyCounterSelector::loadBranches(bool automatic)
-{
+void CompanyCounterSelector::loadBranches(bool automatic) {
     ++m_loading;
     const int generation = ++m_generation;
     ApiRequest *request = m_branchService.getByCompany(idOf(m_company.value(QLatin1String("id"))), this);
@@ -92,8 +84,7 @@ void CompanyCounterSelector::loadBranches(bool automatic)
     Q_EMIT changed();
 }
 
-void CompanyCounterSelector::chooseBranch(int index, bool automatic)
-{
+void CompanyCounterSelector::chooseBranch(int index, bool automatic) {
     if (index < 0 || index >= m_branches.size())
         return;
     m_branch = m_branches.at(index).toObject();
@@ -102,8 +93,7 @@ void CompanyCounterSelector::chooseBranch(int index, bool automatic)
     loadCounters(automatic);
 }
 
-void CompanyCounterSelector::loadCounters(bool automatic)
-{
+void CompanyCounterSelector::loadCounters(bool automatic) {
     ++m_loading;
     const int generation = ++m_generation;
     qint64 companyId = idOf(m_branch.value(QLatin1String("company_id")));
@@ -139,16 +129,23 @@ void CompanyCounterSelector::loadCounters(bool automatic)
     Q_EMIT changed();
 }
 
-void CompanyCounterSelector::chooseCounter(int index)
-{
+void CompanyCounterSelector::chooseCounter(int index) {
     if (index < 0 || index >= m_counters.size())
         return;
     m_counter = m_counters.at(index).toObject();
     Q_EMIT changed();
 }
 
-void CompanyCounterSelector::confirm()
-{
+void CompanyCounterSelector::keepCompanyAndBranch() {
+    if (m_company.isEmpty() || m_branch.isEmpty())
+        return;
+    m_auth->setCompanyId(idOf(m_company.value(QLatin1String("id"))));
+    m_auth->setBranchId(idOf(m_branch.value(QLatin1String("id"))));
+    m_auth->setBranch(m_branch);
+    m_auth->storage()->sync();
+}
+
+void CompanyCounterSelector::confirm() {
     if (!canConfirm())
         return;
     m_auth->setCompanyId(idOf(m_company.value(QLatin1String("id"))));

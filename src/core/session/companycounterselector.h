@@ -12,8 +12,7 @@ namespace velmo::core {
 // The logic of the working-context dialog: loads companies, branches and counters, picks the only
 // choice automatically, and confirms by itself when the whole chain was automatic. The dialog is
 // a thin view over it.
-class CompanyCounterSelector : public QObject
-{
+class CompanyCounterSelector : public QObject {
     Q_OBJECT
 public:
     CompanyCounterSelector(AuthService *auth, QObject *parent = nullptr);
@@ -37,6 +36,8 @@ public:
 
     // Stores the choice in the session and emits `confirmed`.
     void confirm();
+    // Stores the company and branch chosen so far (no counter): where a first counter is to be added.
+    void keepCompanyAndBranch();
 
 Q_SIGNALS:
     void changed();

@@ -1,21 +1,19 @@
 #include "core/session/sessioncontextservice.h"
 
+#include <utility>
+
 namespace velmo::core {
 
 SessionContextService::SessionContextService(AuthService *auth, QObject *parent)
     : QObject(parent)
-    , m_auth(auth)
-{
-}
+    , m_auth(auth) {}
 
-void SessionContextService::setDialog(DialogOpener opener, DialogCloser closer)
-{
+void SessionContextService::setDialog(DialogOpener opener, DialogCloser closer) {
     m_opener = std::move(opener);
     m_closer = std::move(closer);
 }
 
-bool SessionContextService::isContextComplete() const
-{
+bool SessionContextService::isContextComplete() const {
     if (!m_auth->isAuthenticated())
         return false;
     if (m_auth->isRootAdmin())
@@ -24,8 +22,7 @@ bool SessionContextService::isContextComplete() const
     return m_auth->getCompanyId() != 0 && m_auth->getBranchId() != 0 && counter;
 }
 
-std::optional<bool> SessionContextService::validateSessionContext()
-{
+std::optional<bool> SessionContextService::validateSessionContext() {
     if (!m_auth->isAuthenticated())
         return false;
     if (isContextComplete())
@@ -34,14 +31,15 @@ std::optional<bool> SessionContextService::validateSessionContext()
     return std::nullopt;
 }
 
-void SessionContextService::openDialog()
-{
+void SessionContextService::openDialog() {
     if (m_dialogOpen || !m_opener)
         return;
     m_dialogOpen = true;
     m_opener([this] {
         m_dialogOpen = false;
-        if (m_resetting) {
+        if (std::exchange(m_leaving, false)) {
+            Q_EMIT contextValidated(isContextComplete());
+        } else if (m_resetting) {
             Q_EMIT contextValidated(false);
         } else if (isContextComplete()) {
             Q_EMIT contextValidated(true);
@@ -54,8 +52,14 @@ void SessionContextService::openDialog()
     });
 }
 
-void SessionContextService::resetContext()
-{
+void SessionContextService::leaveIncomplete() {
+    if (!m_dialogOpen || !m_closer)
+        return;
+    m_leaving = true;
+    m_closer();
+}
+
+void SessionContextService::resetContext() {
     Q_EMIT contextValidated(false);
     if (m_dialogOpen && m_closer) {
         m_resetting = true;

@@ -10,8 +10,7 @@
 namespace velmo::core {
 
 // Makes sure no working view opens before a company, a branch and a counter are chosen.
-class SessionContextService : public QObject
-{
+class SessionContextService : public QObject {
     Q_OBJECT
 public:
     // Opens the context dialog and reports when it closes. Supplied by the interface layer so this
@@ -29,6 +28,10 @@ public:
     std::optional<bool> validateSessionContext();
     void openDialog();
     void resetContext();
+    // Closes the dialog while the context is still incomplete, without it opening again, so that a
+    // user allowed to manage counters can add the first counter of a branch. The next working view
+    // asks for the context again.
+    void leaveIncomplete();
     bool isDialogOpen() const { return m_dialogOpen; }
 
 Q_SIGNALS:
@@ -38,6 +41,7 @@ private:
     AuthService *m_auth;
     DialogOpener m_opener;
     DialogCloser m_closer;
+    bool m_leaving = false;
     bool m_dialogOpen = false;
     bool m_resetting = false;
 };

@@ -115,7 +115,13 @@ void ClientApp::openContextDialog(std::function<void()> closed) {
     dialog->setMustChoose([this] { return m_auth->isAuthenticated() && !m_context->isContextComplete(); });
     connect(dialog, &CompanyCounterDialog::logoutRequested, m_auth, &AuthService::logout);
     m_dialog = dialog;
-    connect(dialog, &QDialog::finished, this, [closed](int) { closed(); });
+    connect(dialog, &QDialog::finished, this, [this, closed](int) {
+        // The keys go back to the window the dialog stood over, whatever the platform does.
+        if (m_window && m_window->isVisible())
+            m_window->activateWindow();
+        closed();
+    });
+    Q_EMIT contextDialogOpened(dialog);
     dialog->open();
 }
 

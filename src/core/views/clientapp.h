@@ -27,17 +27,15 @@ class SessionContextService;
 
 // Builds the services, the router and the window of the client, in the order the start needs.
 // The host owns one; tests build one against a test server with in-memory secrets.
-class ClientApp : public QObject
-{
+class ClientApp : public QObject {
     Q_OBJECT
 public:
-    struct Options
-    {
+    struct Options {
         Environment environment;
-        SecretStore *secrets = nullptr;   // null: the platform credential store
-        QString storageFile;              // empty: the user's settings file
-        QString cacheDirectory;           // empty: the application's data folder
-        const Clock *clock = nullptr;     // null: the system clock
+        SecretStore *secrets = nullptr; // null: the platform credential store
+        QString storageFile;            // empty: the user's settings file
+        QString cacheDirectory;         // empty: the application's data folder
+        const Clock *clock = nullptr;   // null: the system clock
     };
 
     explicit ClientApp(const Options &options, QObject *parent = nullptr);
@@ -60,6 +58,8 @@ public:
 
 Q_SIGNALS:
     void started();
+    // A working-context dialog was opened; modules add what they offer in it.
+    void contextDialogOpened(CompanyCounterDialog *dialog);
 
 private:
     void registerCoreRoutes();

@@ -78,6 +78,14 @@ CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget
     m_status = new QLabel(this);
     m_status->setProperty("role", QStringLiteral("muted"));
     layout->addWidget(m_warning);
+    m_counterSettings = new QPushButton(this);
+    m_counterSettings->setObjectName(QStringLiteral("counterSettings"));
+    m_counterSettings->setAutoDefault(false);
+    m_counterSettings->hide();
+    auto *settingsRow = new QHBoxLayout;
+    settingsRow->addWidget(m_counterSettings);
+    settingsRow->addStretch();
+    layout->addLayout(settingsRow);
     layout->addWidget(m_status);
 
     auto *buttons = new QHBoxLayout;
@@ -106,6 +114,10 @@ CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget
 
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_logout, &QPushButton::clicked, this, &CompanyCounterDialog::logoutRequested);
+    connect(m_counterSettings, &QPushButton::clicked, this, [this] {
+        m_selector->keepCompanyAndBranch();
+        Q_EMIT counterSettingsRequested();
+    });
     connect(m_confirm, &QPushButton::clicked, m_selector, &CompanyCounterSelector::confirm);
     connect(m_company, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (!m_filling && index > 0)
@@ -133,6 +145,11 @@ CompanyCounterDialog::CompanyCounterDialog(AuthService *auth, int width, QWidget
 void CompanyCounterDialog::setMustChoose(std::function<bool()> needed) {
     m_mustChoose = std::move(needed);
     m_cancel->setVisible(!m_mustChoose);
+}
+
+void CompanyCounterDialog::setCounterSettingsAllowed(std::function<bool()> allowed) {
+    m_counterSettingsAllowed = std::move(allowed);
+    refresh();
 }
 
 void CompanyCounterDialog::closeNow() {
@@ -182,6 +199,7 @@ void CompanyCounterDialog::retranslate() {
     m_confirm->setText(t("Confirm Selection"));
     m_cancel->setText(t("Cancel"));
     m_logout->setText(t("Logout"));
+    m_counterSettings->setText(t("Counter Settings"));
     refresh();
 }
 
@@ -212,12 +230,15 @@ void CompanyCounterDialog::refresh() {
     m_counter->setEnabled(!s.branch().isEmpty() && s.counters().size() > 1);
 
     m_warning->setVisible(s.noCounters());
+    const bool canAdd = s.noCounters() && m_counterSettingsAllowed && m_counterSettingsAllowed();
+    m_counterSettings->setVisible(canAdd);
     m_warning->setText(
         QStringLiteral("<b>%1</b><br>%2<br>%3")
-            .arg(
-                t("No counter found!").toHtmlEscaped(),
-                t("Please contact your administrator to configure counters for this branch.").toHtmlEscaped(),
-                t("You can choose another branch or sign out with Logout.").toHtmlEscaped()));
+            .arg(t("No counter found!").toHtmlEscaped(),
+                 (canAdd ? t("Add a counter for this branch in Counter Settings, then choose it here.")
+                         : t("Please contact your administrator to configure counters for this branch."))
+                     .toHtmlEscaped(),
+                 t("You can choose another branch or sign out with Logout.").toHtmlEscaped()));
     m_status->setText(loading ? t("Loading data...") : QString());
     m_status->setVisible(loading);
     m_confirm->setEnabled(s.canConfirm());

@@ -29,8 +29,14 @@ public:
     void closeNow();
     void reject() override;
 
+    // Offers "Counter Settings" when the chosen branch has no counter and `allowed` says the user may
+    // manage counters. Null: never offered.
+    void setCounterSettingsAllowed(std::function<bool()> allowed);
+
 Q_SIGNALS:
     void logoutRequested();
+    // The company and branch are stored; the user goes to add a counter.
+    void counterSettingsRequested();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,8 +54,9 @@ private:
     QLabel *m_title, *m_subtitle, *m_info, *m_companyLabel, *m_companyHint, *m_branchLabel, *m_branchHint;
     QLabel *m_counterLabel, *m_counterHint, *m_status, *m_warning;
     QComboBox *m_company, *m_branch, *m_counter;
-    QPushButton *m_confirm, *m_cancel, *m_logout;
+    QPushButton *m_confirm, *m_cancel, *m_logout, *m_counterSettings;
     std::function<bool()> m_mustChoose;
+    std::function<bool()> m_counterSettingsAllowed;
     bool m_closing = false;
     QJsonObject m_result;
     bool m_filling = false;

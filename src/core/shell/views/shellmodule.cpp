@@ -3,7 +3,9 @@
 #include "core/appservices.h"
 #include "core/notificationcenter.h"
 #include "core/session/authservice.h"
+#include "core/session/sessioncontextservice.h"
 #include "core/shell/layoutstateservice.h"
+#include "core/shell/permissions.h"
 #include "core/shell/routes.h"
 #include "core/shell/shellpreferences.h"
 #include "core/shell/systemnotificationservice.h"
@@ -11,6 +13,7 @@
 #include "core/shell/views/shellwidget.h"
 #include "core/shell/views/sidebar.h"
 #include "core/views/clientapp.h"
+#include "core/views/companycounterdialog.h"
 #include "core/views/mainwindow.h"
 #include "core/views/simpleviews.h"
 #include "core/views/theme.h"
@@ -85,6 +88,18 @@ ShellModule::ShellModule(ClientApp *client, Router *router)
         return frame(view, match, current);
     });
     qApp->installEventFilter(this);
+    // A branch with no counter: whoever may manage counters goes to add one from the dialog.
+    connect(client, &ClientApp::contextDialogOpened, this, [this](CompanyCounterDialog *dialog) {
+        dialog->setCounterSettingsAllowed([this] {
+            return m_auth->isRootAdmin() || m_auth->isAdmin() || m_auth->isOwner() ||
+                   m_auth->hasAnyPermission(
+                       {PERMISSIONS::CREATE_TERMINALS, QStringLiteral("create_counters")});
+        });
+        connect(dialog, &CompanyCounterDialog::counterSettingsRequested, this, [this] {
+            m_client->context()->leaveIncomplete();
+            m_router->navigate(DASHBOARD_ROUTES::SETTINGS::TERMINALS);
+        });
+    });
 }
 
 ShellModule::~ShellModule() {

@@ -434,7 +434,8 @@ QWidget *BaseTable::makeFilterControl(const FilterDef &filter, QWidget *parent) 
     auto *edit = new QLineEdit(parent);
     edit->setPlaceholderText(core::t(filter.label));
     edit->setClearButtonEnabled(true);
-    edit->setMinimumWidth(180);
+    // Four of these share the bar with its buttons: at 1366 pixels beside the sidebar they must fit.
+    edit->setMinimumWidth(140);
     connect(edit, &QLineEdit::textChanged, this,
             [this, key](const QString &text) { onFilterChanged(key, text); });
     return edit;

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace velmo::core {
+class Router;
+}
+
+namespace velmo::organisation {
+
+// The settings screens of the shop's structure (today: counters).
+void registerOrganisationRoutes(core::Router &router);
+
+} // namespace velmo::organisation
