@@ -5,6 +5,7 @@
 #include "sales/offline/offlinedbservice.h"
 #include "sales/offline/syncqueueservice.h"
 
+#include "core/api/answershape.h"
 #include "core/api/apiclient.h"
 #include "core/clock.h"
 #include "core/i18n/languageservice.h"
@@ -57,8 +58,9 @@ bool neverReachedServer(const core::ApiResult &result) {
 // a transport failure, a server error, a missing route or a page that is not the envelope says
 // nothing about the context.
 bool saysContextInvalid(const core::ApiResult &result) {
-    if (result.status < 200 || result.status >= 500 || result.status == 404 || result.status == 405 ||
-        result.status == 408 || result.status == 429)
+    // A 401 refuses the session, not the context: the session's end keeps the counter's context.
+    if (result.status < 200 || result.status >= 500 || result.status == 401 || result.status == 404 ||
+        result.status == 405 || result.status == 408 || result.status == 429)
         return false;
     const QJsonObject body = result.body.toObject();
     return body.value(QLatin1String("success")).isBool() && !body.value(QLatin1String("success")).toBool();
@@ -284,8 +286,20 @@ void PosController::toggleHeaderPinned() {
     Q_EMIT headerChanged();
 }
 
+bool PosController::isOpeningUnfinished() const {
+    return m_opening == Opening::Running || m_opening == Opening::AwaitingShift ||
+           m_opening == Opening::Failed;
+}
+
+void PosController::setOpening(Opening state) {
+    if (m_opening == state)
+        return;
+    m_opening = state;
+    Q_EMIT openingStateChanged();
+}
+
 void PosController::failOpening(const QString &title, const QString &text) {
-    m_opening = Opening::Failed;
+    setOpening(Opening::Failed);
     ask(QStringLiteral("opening-failed"), PosMessage::Level::Error, title, text,
         {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}},
         [this](const QString &) { Q_EMIT leaveRequested(QStringLiteral("/dashboard")); });
@@ -294,7 +308,7 @@ void PosController::failOpening(const QString &title, const QString &text) {
 void PosController::open() {
     if (m_opening == Opening::Running || m_opening == Opening::Ready)
         return;
-    m_opening = Opening::Running;
+    setOpening(Opening::Running);
     m_idle->start();
 
     const QJsonObject user = m_auth->getUser();
@@ -342,10 +356,11 @@ void PosController::validateContext() {
             return;
         }
         // No answer, or none that could be read: nothing is known against the stored context, so
-        // it is kept. With the counter's own copy the counter opens offline; without it the
-        // cashier may try again.
+        // it is kept. When the server cannot be reached at all the counter opens offline on its
+        // own copy; a server that answers but cannot be read is asked again (Retry), since bills
+        // would be sent to it.
         qCInfo(lcPos) << "context check got no readable answer, status" << result.status;
-        if (m_offline) {
+        if (m_offline && isOffline()) {
             notice(PosMessage::Level::Warning, txt("Server Unreachable"),
                    txt("The server could not be reached or read. The counter works offline; bills are "
                        "sent when the connection returns."),
@@ -362,7 +377,7 @@ void PosController::validateContext() {
                     validateContext();
                     return;
                 }
-                m_opening = Opening::Failed;
+                setOpening(Opening::Failed);
                 Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
             });
     });
@@ -396,7 +411,7 @@ void PosController::checkShift() {
     m_loginTime = time.isValid() ? QDateTime(m_clock->now().date(), time) : m_clock->now();
     Q_EMIT headerChanged();
     if (m_auth->getShiftSessionId() == 0) {
-        m_opening = Opening::AwaitingShift;
+        setOpening(Opening::AwaitingShift);
         Q_EMIT shiftStartRequested(newShiftForm());
         return;
     }
@@ -406,7 +421,7 @@ void PosController::checkShift() {
 void PosController::submitShiftStart(double openingCash) {
     if (m_opening != Opening::AwaitingShift)
         return;
-    m_opening = Opening::Running;
+    setOpening(Opening::Running);
     QJsonObject form = newShiftForm();
     form.insert(QStringLiteral("opening_cash"), openingCash);
     core::ApiRequest *request = m_pos->createShiftSession(form, this);
@@ -414,7 +429,7 @@ void PosController::submitShiftStart(double openingCash) {
         const QJsonObject shift = result.data.toObject().value(k("data")).toObject();
         const qint64 id = wire::integer(shift, k("id"));
         if (!result.success() || id == 0) {
-            m_opening = Opening::Failed;
+            setOpening(Opening::Failed);
             notice(PosMessage::Level::Error, txt("Start Shift Session"),
                    result.failureText(txt("Failed to start the shift.")), 5);
             Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
@@ -435,7 +450,7 @@ void PosController::submitShiftStart(double openingCash) {
 void PosController::cancelShiftStart() {
     if (m_opening != Opening::AwaitingShift)
         return;
-    m_opening = Opening::Failed;
+    setOpening(Opening::Failed);
     Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
 }
 
@@ -490,7 +505,7 @@ void PosController::loadScreenData() {
 }
 
 void PosController::finishOpening() {
-    m_opening = Opening::Ready;
+    setOpening(Opening::Ready);
     if (m_offline)
         m_offline->start(companyId());
     m_pendingReminder->start();
@@ -855,6 +870,8 @@ bool PosController::insertNewLine(int row, SaleLine line) {
 }
 
 void PosController::addBatchFromSearch(const QJsonObject &batch, double quantity, double discount) {
+    if (isOpeningUnfinished())
+        return; // no bill before the counter is open
     if (m_saving) {
         m_deferred.append(
             [this, batch, quantity, discount] { addBatchFromSearch(batch, quantity, discount); });
@@ -894,6 +911,8 @@ void PosController::addBatchFromSearch(const QJsonObject &batch, double quantity
 }
 
 void PosController::addBatchToBill(const QJsonObject &batch, double quantity) {
+    if (isOpeningUnfinished())
+        return; // no bill before the counter is open
     if (m_saving) {
         m_deferred.append([this, batch, quantity] { addBatchToBill(batch, quantity); });
         return;
@@ -946,6 +965,8 @@ void PosController::addBatchToBill(const QJsonObject &batch, double quantity) {
 }
 
 void PosController::scanBarcode(const QString &code) {
+    if (isOpeningUnfinished())
+        return; // no bill before the counter is open
     if (m_saving) {
         m_deferred.append([this, code] { scanBarcode(code); });
         return;
@@ -1627,6 +1648,74 @@ void PosController::abandonSave() {
         handler(timedOut);
 }
 
+QJsonObject PosController::keptBill() const {
+    if (!hasActiveBill())
+        return {};
+    QJsonArray lines;
+    for (const SaleLine &line : m_model->lines())
+        lines.append(line.toJson());
+    QJsonObject kept{{QStringLiteral("header"), m_header},
+                     {QStringLiteral("lines"), lines},
+                     {QStringLiteral("sale_id"), double(m_saleId)},
+                     {QStringLiteral("completed_edit"), m_mode == Mode::CompletedEdit},
+                     {QStringLiteral("bill_key"), m_billKey},
+                     {QStringLiteral("uncertain_create"), m_uncertainCreate},
+                     {QStringLiteral("customer"), m_customer},
+                     {QStringLiteral("doctor"), m_doctor},
+                     {QStringLiteral("discount_entry"), m_discountEntry},
+                     {QStringLiteral("discount_type"), counter::toWire(m_discountType)},
+                     {QStringLiteral("invoice_type"), toWire(m_tax.invoiceType)},
+                     {QStringLiteral("tax_determination"), toWire(m_tax.determination)}};
+    if (m_prescriptionId)
+        kept.insert(QStringLiteral("clinic_prescription_id"), double(*m_prescriptionId));
+    return kept;
+}
+
+bool PosController::restoreKeptBill(const QJsonObject &kept) {
+    const QJsonArray items = kept.value(k("lines")).toArray();
+    if (items.isEmpty() || hasActiveBill())
+        return false;
+    resetBill();
+    m_saleId = wire::integer(kept, k("sale_id"));
+    m_mode = m_saleId == 0                              ? Mode::Create
+             : kept.value(k("completed_edit")).toBool() ? Mode::CompletedEdit
+                                                        : Mode::Edit;
+    const QJsonObject header = kept.value(k("header")).toObject();
+    for (auto it = header.begin(); it != header.end(); ++it)
+        m_header.insert(it.key(), it.value());
+    m_billKey = kept.value(k("bill_key")).toString();
+    // A create that got no answer before the session ended may have reached the server.
+    m_uncertainCreate = kept.value(k("uncertain_create")).toBool();
+    if (const qint64 prescription = wire::integer(kept, k("clinic_prescription_id")); prescription > 0)
+        m_prescriptionId = prescription;
+    m_customer = kept.value(k("customer")).toObject();
+    m_doctor = kept.value(k("doctor")).toObject();
+    m_discountEntry = wire::number(kept, k("discount_entry"));
+    m_discountType = counter::billDiscountTypeFromWire(kept.value(k("discount_type")).toString());
+    m_tax.determination = taxDeterminationFromWire(kept.value(k("tax_determination")).toString());
+    m_tax.invoiceType = invoiceTypeFromWire(kept.value(k("invoice_type")).toString());
+    m_tax = counter::rederiveTaxMode(m_tax, m_business.value(k("tax_id")).toString(),
+                                     m_customer.value(k("tax_id")).toString())
+                .settings;
+    QList<SaleLine> lines;
+    for (const QJsonValue &v : items)
+        lines.append(SaleLine::fromJson(v.toObject()));
+    m_model->replaceLines(admitSavedLines(lines));
+    if (m_saleId != 0)
+        setDisplayedStatus(m_header);
+    reprice();
+    Q_EMIT headerChanged();
+    Q_EMIT customerChanged();
+    Q_EMIT doctorChanged();
+    if (!hasActiveBill()) {
+        resetBill();
+        return false;
+    }
+    notice(PosMessage::Level::Info, txt("Bill Restored"),
+           txt("The bill that was open when your session ended is back on the counter."), 5);
+    return true;
+}
+
 void PosController::onSaveFinished(const core::ApiResult &result, SaveKind kind, bool creating,
                                    const QJsonObject &before, std::function<void(bool)> after) {
     m_saveRequest = nullptr;
@@ -1637,7 +1726,10 @@ void PosController::onSaveFinished(const core::ApiResult &result, SaveKind kind,
     if (!result.success() || sale.isEmpty()) {
         // The bill stays exactly as it was before the attempt.
         m_header = before;
-        if (creating && (result.status == 0 || result.status >= 500) && !neverReachedServer(result))
+        // No answer, a server error or an answer that came but could not be read: the server may
+        // have saved the bill, so it is looked up before it is sent again.
+        if (creating && (result.status == 0 || result.status >= 500 || core::isUnreadable(result)) &&
+            !neverReachedServer(result))
             m_uncertainCreate = true;
         const QString title = creating ? txt("POS Creation Failed") : txt("POS Update Failed");
         const QString fallback =

@@ -94,6 +94,9 @@ public:
     // ---- Opening the counter -----------------------------------------------------------------
     void open();
     Opening openingState() const { return m_opening; }
+    // The opening has started and not passed (the shift check unanswered or failed, the opening
+    // cash not given): the counter takes no bill input and says it is busy.
+    bool isOpeningUnfinished() const;
     void submitShiftStart(double openingCash);
     void cancelShiftStart();
     void requestEndShift();
@@ -184,6 +187,12 @@ public:
     void confirmClose(std::function<void(bool leave)> decided);
     // Gives up waiting for the running save (its deadline passed); the bill stays as it was.
     void abandonSave();
+    // The active bill as a snapshot that survives the session (empty without an active bill): the
+    // server ended the session under it and takes nothing more, so it is kept on this machine.
+    QJsonObject keptBill() const;
+    // Puts a kept bill back on a fresh screen, with a word to the cashier; false when none of it
+    // can be sold any more (or the screen already has an active bill).
+    bool restoreKeptBill(const QJsonObject &kept);
 
     // ---- Checkout ----------------------------------------------------------------------------------
     bool openPaymentModal();
@@ -232,6 +241,7 @@ Q_SIGNALS:
     void shiftStartRequested(const QJsonObject &form);
     void endShiftRequested(const QJsonObject &form);
     void openingFinished();
+    void openingStateChanged();
     void leaveRequested(const QString &route);
     void savingChanged(bool saving);
     void lineAdded(int row);
@@ -296,6 +306,7 @@ private:
 
     QString todayIso() const;
     void setSaving(bool saving);
+    void setOpening(Opening state);
 
     PosService *m_pos;
     core::AuthService *m_auth;

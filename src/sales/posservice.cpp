@@ -1,5 +1,7 @@
 #include "sales/posservice.h"
 
+#include "core/api/answershape.h"
+
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -73,11 +75,16 @@ core::ApiRequest *PosService::searchSales(const QString &name, QObject *owner) {
 }
 
 core::ApiRequest *PosService::createPosEntry(const QJsonObject &sale, QObject *owner) {
-    return m_client->post(QStringLiteral("/pos/sales"), sale, owner);
+    core::ApiRequest *request = m_client->post(QStringLiteral("/pos/sales"), sale, owner);
+    // The saved sale comes back as one record; anything else is an answer that cannot be read.
+    core::expectAnswer(request, core::AnswerShape::Object);
+    return request;
 }
 
 core::ApiRequest *PosService::updatePosEntry(qint64 id, const QJsonObject &sale, QObject *owner) {
-    return m_client->post(QStringLiteral("/pos/sales/") + segment(id), sale, owner);
+    core::ApiRequest *request = m_client->post(QStringLiteral("/pos/sales/") + segment(id), sale, owner);
+    core::expectAnswer(request, core::AnswerShape::Object);
+    return request;
 }
 
 core::ApiRequest *PosService::deletePosEntry(qint64 id, QObject *owner) {
@@ -236,7 +243,10 @@ core::ApiRequest *PosService::validateShiftSession(qint64 companyId, qint64 coun
     QJsonObject body{{QStringLiteral("company_id"), companyId}, {QStringLiteral("counter_id"), counterId}};
     if (shiftSessionId != 0)
         body.insert(QStringLiteral("shift_session_id"), shiftSessionId);
-    return m_client->post(QStringLiteral("/pos/shifts/validate"), body, owner);
+    core::ApiRequest *request = m_client->post(QStringLiteral("/pos/shifts/validate"), body, owner);
+    // Only a readable record of the server tells about the context (see the counter's opening).
+    core::expectAnswer(request, core::AnswerShape::Object);
+    return request;
 }
 
 // ---- Cash transactions ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contextchoice.h"
 #include "core/api/apiclient.h"
 #include "core/session/authservice.h"
 #include "core/session/companycounterselector.h"
@@ -153,18 +154,7 @@ struct DemoCounter {
 
         core::CompanyCounterSelector selector(auth.get());
         QSignalSpy confirmed(&selector, &core::CompanyCounterSelector::confirmed);
-        QObject::connect(&selector, &core::CompanyCounterSelector::changed, &selector, [&selector] {
-            if (selector.isLoading())
-                return;
-            if (selector.company().isEmpty() && !selector.companies().isEmpty())
-                selector.chooseCompany(0);
-            else if (selector.branch().isEmpty() && !selector.branches().isEmpty())
-                selector.chooseBranch(0);
-            else if (selector.counter().isEmpty() && !selector.counters().isEmpty())
-                selector.chooseCounter(0);
-            else if (selector.canConfirm())
-                selector.confirm();
-        });
+        velmo::test::chooseFirstContext(&selector);
         selector.start();
         if (confirmed.isEmpty() && !confirmed.wait(30000))
             return QStringLiteral("no working context");

@@ -61,7 +61,7 @@ void AuthService::onUnauthorized(const QString &url, bool authCall) {
         clearAuthData();
         redirectToLogin();
     } else {
-        logout();
+        endSession(true);
     }
 }
 
@@ -95,6 +95,12 @@ ApiRequest *AuthService::login(const QJsonObject &credentials, QObject *owner) {
 }
 
 void AuthService::logout() {
+    endSession(false);
+}
+
+void AuthService::endSession(bool refused) {
+    // Told before anything is forgotten, so what is kept lands under this user and company.
+    Q_EMIT sessionEnding(refused);
     // Local first: the session ends at once, whatever the network does. The server is told
     // best-effort with the token being given up (read as the call is sent, before the clearing);
     // its answer, even a 401, no longer concerns anyone.

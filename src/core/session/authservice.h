@@ -103,11 +103,15 @@ Q_SIGNALS:
     // The session ended; every dialog closes and the login view shows.
     void loginRequired();
     void userChanged();
+    // The session is about to end (the user's logout, or `refused`: the server refused its token).
+    // The user and the working context are still known, so unsaved work can be kept under them.
+    void sessionEnding(bool refused);
     // The token and user were just forgotten (logout, 401): work of that session must stop.
     void sessionEnded();
 
 private:
     void onUnauthorized(const QString &url, bool authCall);
+    void endSession(bool refused);
 
     ApiClient *m_client;
     LocalStorageService *m_storage;

@@ -1,6 +1,5 @@
 #include "core/views/router.h"
 
-#include "core/api/apiclient.h"
 #include "core/session/authservice.h"
 #include "core/session/sessioncontextservice.h"
 #include "core/views/workkeeper.h"
@@ -44,15 +43,12 @@ Router::Router(AuthService *auth, SessionContextService *context, QObject *paren
             keeper->keepForLater();
         }
     };
-    // A 401 on an ordinary call: the work is kept while the user is still known (the logout that
-    // follows clears the session), so a draft lands under the right name.
-    connect(m_auth->client(), &ApiClient::unauthorized, this,
-            [ending, keepWork](const QString &, bool authCall) {
-                if (authCall)
-                    return;
-                ending->expired = true;
-                keepWork();
-            });
+    // The session ends (the user's logout, or the server refused it): the work is kept while the
+    // user and company are still known, so a draft or a kept bill lands under the right name.
+    connect(m_auth, &AuthService::sessionEnding, this, [ending, keepWork](bool refused) {
+        ending->expired = refused;
+        keepWork();
+    });
     connect(m_auth, &AuthService::loginRequired, this, [this, ending, keepWork] {
         m_pendingPath.clear();
         const bool expired = std::exchange(ending->expired, false);

@@ -10,6 +10,7 @@
 #include "core/shell/routes.h"
 #include "core/shell/views/shellmodule.h"
 #include "core/views/theme.h"
+#include "core/widgets/draftrecoveryservice.h"
 #include "core/widgets/views/dialogseams.h"
 #include "core/widgets/views/dynamicformdialog.h"
 #include "core/widgets/views/genericselectordialog.h"
@@ -140,6 +141,16 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
     body->addWidget(m_bottom);
     layout->addWidget(m_body, 1);
     m_toasts = new PosToasts(m_body); // under the header, over the top of the bill
+    // Until the counter's opening has passed, the screen says it is busy and takes no bill.
+    m_openingBanner = new QLabel(m_body);
+    m_openingBanner->setObjectName(QStringLiteral("posOpeningBanner"));
+    m_openingBanner->setWordWrap(true);
+    m_openingBanner->setStyleSheet(QStringLiteral(
+        "QLabel#posOpeningBanner { background: #eff6ff; color: #1e40af; border: 1px solid #93c5fd; "
+        "border-radius: 8px; padding: 8px 12px; font-weight: 600; }"));
+    m_openingBanner->hide();
+    body->insertWidget(0, m_openingBanner);
+    connect(m_controller, &PosController::openingStateChanged, this, &PosView::refreshOpening);
     // The counter's keyboard home: whatever gives the screen itself the focus (the window coming
     // back after a dialog, the shell showing it) gives it to the search box.
     setFocusProxy(m_table->searchZone()->input());
@@ -228,6 +239,7 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
     connect(m_controller, &PosController::leaveRequested, this, &PosView::navigateRequested);
     // Once the counter is open (after the opening-cash dialog too) the keyboard is in the search box.
     connect(m_controller, &PosController::openingFinished, this, [this] {
+        restoreKeptBill();
         if (!QApplication::activeModalWidget())
             m_table->focusSearchZone();
     });
@@ -276,7 +288,16 @@ PosView::~PosView() {
     qApp->removeEventFilter(this);
 }
 
+void PosView::refreshOpening() {
+    const bool busy = m_controller->isOpeningUnfinished();
+    m_openingBanner->setText(core::t("Opening the counter: checking your company, counter and shift with "
+                                     "the server. Bills can be taken once it answers."));
+    m_openingBanner->setVisible(busy);
+    m_table->searchZone()->input()->setReadOnly(busy);
+}
+
 void PosView::retranslate() {
+    refreshOpening();
     m_header->retranslate();
     m_bottom->retranslate();
     m_table->retranslate();
@@ -308,6 +329,26 @@ void PosView::confirmLeave(std::function<void(bool)> decided) {
 
 void PosView::confirmClose(std::function<void(bool)> decided) {
     m_controller->confirmClose(std::move(decided));
+}
+
+void PosView::keepForLater() {
+    commitEdits();
+    const QJsonObject kept = m_controller->keptBill();
+    if (kept.isEmpty())
+        return;
+    widgets::DraftRecoveryService::fromServices().saveDraft(KeptBillKind, kept,
+                                                            m_controller->invoiceNoText());
+}
+
+void PosView::restoreKeptBill() {
+    widgets::DraftRecoveryService drafts = widgets::DraftRecoveryService::fromServices();
+    const QVector<widgets::Draft> kept = drafts.getAllDrafts(KeptBillKind);
+    if (kept.isEmpty() || m_controller->hasActiveBill())
+        return;
+    // The newest first; an older one comes back the next time the counter opens.
+    const widgets::Draft &newest = kept.first();
+    m_controller->restoreKeptBill(newest.state.toObject());
+    drafts.deleteDraft(KeptBillKind, newest.id);
 }
 
 // The bill that is saved is the bill on the screen: a quantity, unit or discount still being typed

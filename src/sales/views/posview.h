@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/views/router.h"
+#include "core/views/workkeeper.h"
 #include "sales/poscontroller.h"
 
 #include <QHash>
@@ -37,7 +38,10 @@ class ScannerKeyFilter;
 // cashier did; every rule, request and number lives in the controller. It also owns the keyboard:
 // the scanner first (anywhere, also over its dialogs), then the bill table's keys, then the
 // screen's key map.
-class PosView : public QWidget, public core::LeaveGuard {
+//
+// When the server ends the session under an active bill, the bill is kept on this machine (a draft
+// of the user and company) and comes back on the screen when the counter next opens for them.
+class PosView : public QWidget, public core::LeaveGuard, public core::WorkKeeper {
     Q_OBJECT
 public:
     // Prints a saved bill; calls `done` once printing is over (the screen then starts a new bill).
@@ -69,6 +73,8 @@ public:
     bool hasUnsavedChanges() const override;
     void confirmLeave(std::function<void(bool)> decided) override;
     void confirmClose(std::function<void(bool)> decided) override;
+    void keepForLater() override;
+    static inline const QString KeptBillKind = QStringLiteral("pos-bill");
 
     void openBillList(bool pendingOnly);
     void openCustomerPicker();
@@ -80,6 +86,7 @@ public:
     void toggleSyncPanel();
     OfflineSyncPanel *syncPanel() const;
     QLabel *offlineBanner() const { return m_offlineBanner; }
+    QLabel *openingBanner() const { return m_openingBanner; }
 
 Q_SIGNALS:
     void navigateRequested(const QString &path);
@@ -109,6 +116,8 @@ private:
     void submitEntry();
     void afterLineAdded(int row);
     void refreshOffline();
+    void restoreKeptBill();
+    void refreshOpening();
 
     PosService *m_service;
     PosController *m_controller;
@@ -124,6 +133,7 @@ private:
     QHash<QString, QPointer<PosMessageBox>> m_boxes;
     QList<double> m_shownQuickCash;
     QLabel *m_offlineBanner = nullptr;
+    QLabel *m_openingBanner = nullptr;
     QPointer<OfflineSyncPanel> m_syncPanel;
     bool m_autoOpen = true;
     bool m_opened = false;
