@@ -47,11 +47,14 @@
 #include "sales/views/scannerkeyfilter.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPainter>
+#include <QPixmap>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -315,7 +318,16 @@ class TestBadAnswers : public QObject {
         if (shots.isEmpty())
             return;
         QCoreApplication::processEvents();
-        QVERIFY(m_app->window()->grab().save(shots + QLatin1Char('/') + name + QStringLiteral(".png")));
+        // The window with the dialogs open over it, where they stand.
+        QWidget *window = m_app->window();
+        QPixmap picture = window->grab();
+        QPainter painter(&picture);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top != window && top->isVisible() && qobject_cast<QDialog *>(top))
+                painter.drawPixmap(top->geometry().topLeft() - window->geometry().topLeft(), top->grab());
+        }
+        painter.end();
+        QVERIFY(picture.save(shots + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 
     void listRow(const Screen &target, Kind spoiler);
@@ -569,6 +581,9 @@ private Q_SLOTS:
             m_bad->spoil(Kind::Html200, screens().at(1).paths);
             router()->navigate(screens().at(1).route);
             QTRY_VERIFY_WITH_TIMEOUT(!m_bad->spoiled().isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(visibleTable() && labelText(visibleTable(), "emptyTitle") ==
+                                                           core::t("The list could not be loaded."),
+                                     20000);
             QTRY_VERIFY_WITH_TIMEOUT(!widgets::BusyState::instance()->isLoading(), 20000);
             shoot(QStringLiteral("categories-html-") + language);
             // The stock list's figure cards without figures.
@@ -576,8 +591,11 @@ private Q_SLOTS:
             m_bad->spoil(Kind::DataNull, screens().at(3).paths);
             router()->navigate(screens().at(3).route);
             QTRY_VERIFY_WITH_TIMEOUT(!m_bad->spoiled().isEmpty(), 20000);
-            QTRY_COMPARE_WITH_TIMEOUT(labelText(router()->currentView(), "kpiTotalStockWorth"),
-                                      QStringLiteral("-"), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(visibleTable() && labelText(visibleTable(), "emptyTitle") ==
+                                                           core::t("The list could not be loaded."),
+                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!widgets::BusyState::instance()->isLoading(), 20000);
+            QCOMPARE(labelText(router()->currentView(), "kpiTotalStockWorth"), QStringLiteral("-"));
             shoot(QStringLiteral("stock-data-null-") + language);
             // The counter whose opening check came back unreadable: Retry.
             leaveScreen();
@@ -717,10 +735,15 @@ void TestBadAnswers::listRow(const Screen &target, Kind spoiler) {
         break;
     }
 
-    // The stock list's figures are never ₹0.00 standing in for an answer that had none.
-    if (outcome == Outcome::Failure && target.route.contains(QLatin1String("inventory"))) {
-        for (const char *card : {"kpiTotalStockWorth", "kpiLowStockItems"})
-            QCOMPARE(labelText(router()->currentView(), card), QStringLiteral("-"));
+    // Figure cards never show ₹0.00 or 0 standing in for an answer that had none.
+    if (outcome == Outcome::Failure) {
+        const QList<const char *> cards = target.route.contains(QLatin1String("inventory"))
+                                              ? QList<const char *>{"kpiTotalStockWorth", "kpiLowStockItems"}
+                                          : target.route.contains(QLatin1String("categories"))
+                                              ? QList<const char *>{"statTotal", "statMain", "statSub"}
+                                              : QList<const char *>{};
+        for (const char *card : cards)
+            QTRY_COMPARE(labelText(router()->currentView(), card), QStringLiteral("-"));
     }
     // The working context survives every answer (a refused session is chosen again above).
     expectContextKept();

@@ -13,6 +13,7 @@
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/dynamicformdialog.h"
+#include "core/wirejson.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -143,7 +144,8 @@ QWidget *CategoryListView::statCard(const QString &caption, const char *name, QL
                             core::theme::SpaceMd);
     auto *label = new QLabel(caption, card);
     label->setProperty("role", QStringLiteral("statLabel"));
-    *value = new QLabel(QStringLiteral("0"), card);
+    // "-" until the server's figures are in: a card never shows 0 for a count it does not have.
+    *value = new QLabel(QStringLiteral("-"), card);
     (*value)->setObjectName(QString::fromLatin1(name));
     (*value)->setProperty("role", QStringLiteral("statValue"));
     box->addWidget(label);
@@ -155,13 +157,17 @@ void CategoryListView::loadStats() {
     core::ApiRequest *request = m_service->getCategoryStats(this);
     connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
         if (!result.success()) {
-            // The cards keep their previous numbers.
+            // No figures: the cards say so instead of showing 0 categories.
             qCWarning(lcCatalogue) << "category stats could not be loaded; status" << result.status;
+            for (QLabel *card : {m_total, m_main, m_sub})
+                card->setText(QStringLiteral("-"));
             return;
         }
         const QJsonObject stats = result.data.toObject();
+        // Counts sent as text are read as numbers; a count that is missing stays "-".
         auto number = [&stats](const char *key) {
-            return QString::number(qint64(stats.value(QLatin1String(key)).toDouble(0)));
+            const std::optional<double> value = core::wire::optNumber(stats, QLatin1String(key));
+            return value ? QString::number(qint64(*value)) : QStringLiteral("-");
         };
         m_total->setText(number("total_categories"));
         m_main->setText(number("main_categories"));

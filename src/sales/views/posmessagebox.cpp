@@ -100,6 +100,10 @@ PosMessageBox::PosMessageBox(const PosMessage &message, QWidget *parent)
         m_buttons.append(button);
     }
     layout->addLayout(row);
+    // Wrapped texts (a long Tamil sentence) get the height they need at the width the box takes;
+    // sized from the plain size hint they were cut off at the top and bottom.
+    const int width = qBound(minimumWidth(), sizeHint().width(), maximumWidth());
+    resize(width, qMax(sizeHint().height(), layout->totalHeightForWidth(width)));
 }
 
 void PosMessageBox::choose(const QString &action) {

@@ -290,8 +290,13 @@ PosView::~PosView() {
 
 void PosView::refreshOpening() {
     const bool busy = m_controller->isOpeningUnfinished();
-    m_openingBanner->setText(core::t("Opening the counter: checking your company, counter and shift with "
-                                     "the server. Bills can be taken once it answers."));
+    // While the cashier is asked to try again, the banner says the counter is not open yet.
+    m_openingBanner->setText(
+        m_controller->isAwaitingAnswer(QStringLiteral("context-unreachable"))
+            ? core::t("The counter is not open yet: the server could not be reached or read. Bills can be "
+                      "taken once it answers.")
+            : core::t("Opening the counter: checking your company, counter and shift with the server. Bills "
+                      "can be taken once it answers."));
     m_openingBanner->setVisible(busy);
     m_table->searchZone()->input()->setReadOnly(busy);
 }
@@ -478,12 +483,14 @@ void PosView::showMessage(const PosMessage &message) {
     connect(box, &PosMessageBox::chosen, this, [this](const QString &id, const QString &action) {
         m_boxes.remove(id);
         m_controller->answer(id, action);
+        refreshOpening();
     });
     m_boxes.insert(message.id, box);
     box->open();
     // The question takes the keyboard at once, whatever cell had the focus.
     box->activateWindow();
     box->setFocus(Qt::ActiveWindowFocusReason);
+    refreshOpening();
 }
 
 // ---- Payment -------------------------------------------------------------------------------------
