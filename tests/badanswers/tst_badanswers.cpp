@@ -735,14 +735,21 @@ void TestBadAnswers::listRow(const Screen &target, Kind spoiler) {
         break;
     }
 
-    // Figure cards never show ₹0.00 or 0 standing in for an answer that had none.
+    // Figure cards never show ₹0.00 or 0 standing in for an answer that had none. A record where a
+    // list belongs spoils only the list: cards answered by calls of their own keep real figures.
     if (outcome == Outcome::Failure) {
-        const QList<const char *> cards = target.route.contains(QLatin1String("inventory"))
-                                              ? QList<const char *>{"kpiTotalStockWorth", "kpiLowStockItems"}
-                                          : target.route.contains(QLatin1String("categories"))
-                                              ? QList<const char *>{"statTotal", "statMain", "statSub"}
-                                              : QList<const char *>{};
-        for (const char *card : cards)
+        const bool ownCallsSpoiled = spoiler != Kind::ObjectForList;
+        QList<const char *> cards;
+        if (target.route.contains(QLatin1String("inventory")))
+            cards = {"kpiTotalStockWorth", "kpiLowStockItems"};
+        else if (target.route.contains(QLatin1String("products")))
+            cards = ownCallsSpoiled ? QList<const char *>{"statTotalProducts", "statMyProducts", "statStock"}
+                                    : QList<const char *>{"statTotalProducts"};
+        else if (target.route.contains(QLatin1String("categories")) && ownCallsSpoiled)
+            cards = {"statTotal", "statMain", "statSub"};
+        else if (target.route.contains(QLatin1String("sales")) && ownCallsSpoiled)
+            cards = {"statTodaySales", "statMonthSales"};
+        for (const char *card : std::as_const(cards))
             QTRY_COMPARE(labelText(router()->currentView(), card), QStringLiteral("-"));
     }
     // The working context survives every answer (a refused session is chosen again above).

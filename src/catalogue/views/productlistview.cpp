@@ -8,6 +8,7 @@
 #include "core/session/authservice.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/basetable.h"
+#include "core/wirejson.h"
 #include "reporting/views/reportlauncher.h"
 
 #include <QButtonGroup>
@@ -175,7 +176,8 @@ QWidget *ProductListView::statCard(const QString &caption, const QString &note, 
                             core::theme::SpaceMd);
     auto *label = new QLabel(caption, card);
     label->setProperty("role", QStringLiteral("statLabel"));
-    *value = new QLabel(QStringLiteral("0"), card);
+    // "-" until the server's figures are in: a card never shows 0 for a count it does not have.
+    *value = new QLabel(QStringLiteral("-"), card);
     (*value)->setObjectName(QString::fromLatin1(name));
     (*value)->setProperty("role", QStringLiteral("statValue"));
     auto *hint = new QLabel(note, card);
@@ -196,18 +198,23 @@ void ProductListView::loadSummary() {
     core::ApiRequest *request = m_service->getSummary(this);
     core::onFinished(request, this, [this, request](const core::ApiResult &result) {
         request->deleteLater();
-        // A failed load keeps the previous figures.
-        if (!result.success())
-            return;
+        // A failed load, or a count missing from the answer, shows "-" rather than 0 products;
+        // counts sent as text are read.
         const QJsonObject summary = result.data.toObject();
-        m_mine->setText(QString::number(summary.value(QStringLiteral("my_products")).toInteger()));
-        m_stock->setText(QString::number(summary.value(QStringLiteral("total_stock_batches")).toInteger()));
+        const auto count = [&](const char *key) {
+            const std::optional<double> value = core::wire::optNumber(summary, QLatin1String(key));
+            return result.success() && value ? QString::number(qint64(*value)) : QStringLiteral("-");
+        };
+        m_mine->setText(count("my_products"));
+        m_stock->setText(count("total_stock_batches"));
     });
 }
 
 void ProductListView::onLoaded(const core::ApiResult &result) {
-    if (!result.success() || result.data.isNull() || result.data.isUndefined())
+    if (!result.success() || result.data.isNull() || result.data.isUndefined()) {
+        m_total->setText(QStringLiteral("-")); // the list says why; the card has no count
         return;
+    }
     // The rows as the table shows them: derived lines and badges beside the server's fields.
     core::ApiResult mapped = result;
     QJsonArray rows;
