@@ -6,6 +6,7 @@
 #include "catalogue/productcache/productcatalogue.h"
 #include "catalogue/productcache/productsyncservice.h"
 #include "catalogue/views/productroutes.h"
+#include "contextchoice.h"
 #include "core/api/apiclient.h"
 #include "core/session/authservice.h"
 #include "core/session/companycounterselector.h"
@@ -64,18 +65,7 @@ private Q_SLOTS:
         // The first company, branch and counter, as on a fresh till.
         bool chosen = false;
         auto *selector = new core::CompanyCounterSelector(client.auth(), &client);
-        connect(selector, &core::CompanyCounterSelector::changed, selector, [selector] {
-            if (selector->isLoading())
-                return;
-            if (selector->company().isEmpty() && !selector->companies().isEmpty())
-                selector->chooseCompany(0);
-            else if (selector->branch().isEmpty() && !selector->branches().isEmpty())
-                selector->chooseBranch(0);
-            else if (selector->counter().isEmpty() && !selector->counters().isEmpty())
-                selector->chooseCounter(0);
-            else if (selector->canConfirm())
-                selector->confirm();
-        });
+        test::chooseFirstContext(selector);
         connect(selector, &core::CompanyCounterSelector::confirmed, this, [&chosen] { chosen = true; });
         selector->start();
         QTRY_VERIFY_WITH_TIMEOUT(chosen, 10000);

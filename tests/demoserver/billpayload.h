@@ -22,18 +22,8 @@ struct BillOptions {
 };
 
 inline QJsonObject pricedSalePayload(const QJsonObject &batch, const BillOptions &options) {
-    sales::SaleLine line;
-    line.stock_batch_id = batch.value(QStringLiteral("id")).toInteger();
-    line.product_id = batch.value(QStringLiteral("product_id")).toInteger();
-    line.product_name = batch.value(QStringLiteral("product_name")).toString();
-    line.batch_no = batch.value(QStringLiteral("batch_no")).toString();
-    line.pack_type = batch.value(QStringLiteral("pack_type")).toString();
-    line.pack_size = batch.value(QStringLiteral("pack_size")).toDouble(1);
-    line.base_unit = batch.value(QStringLiteral("base_unit")).toString();
-    line.purchased_unit = batch.value(QStringLiteral("purchased_unit")).toString();
-    line.mrp_per_unit = batch.value(QStringLiteral("mrp_per_unit")).toDouble();
-    line.selling_price_per_unit = batch.value(QStringLiteral("selling_price_per_unit")).toDouble();
-    line.gst_percent = batch.value(QStringLiteral("gst_percent")).toDouble();
+    sales::SaleLine line = sales::SaleLine::fromJson(batch);
+    line.stock_batch_id = line.id;
     line.selected_unit = line.pack_type;
     line.quantity = options.packs;
     line.discount_percent = options.discountPercent;

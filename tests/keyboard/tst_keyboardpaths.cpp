@@ -11,6 +11,7 @@
 #include "catalogue/productcache/productsyncservice.h"
 #include "catalogue/views/categoryroutes.h"
 #include "catalogue/views/productroutes.h"
+#include "contextchoice.h"
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
@@ -177,18 +178,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(signedIn, 10000);
         bool chosen = false;
         auto *selector = new core::CompanyCounterSelector(m_app->auth(), m_app.get());
-        connect(selector, &core::CompanyCounterSelector::changed, selector, [selector] {
-            if (selector->isLoading())
-                return;
-            if (selector->company().isEmpty() && !selector->companies().isEmpty())
-                selector->chooseCompany(0);
-            else if (selector->branch().isEmpty() && !selector->branches().isEmpty())
-                selector->chooseBranch(0);
-            else if (selector->counter().isEmpty() && !selector->counters().isEmpty())
-                selector->chooseCounter(0);
-            else if (selector->canConfirm())
-                selector->confirm();
-        });
+        test::chooseFirstContext(selector);
         connect(selector, &core::CompanyCounterSelector::confirmed, this, [&chosen] { chosen = true; });
         selector->start();
         QTRY_VERIFY_WITH_TIMEOUT(chosen, 10000);

@@ -115,11 +115,7 @@ class BillLifecycle : public QObject {
 
     // A line of `packs` strips of the batch at its own price, priced by the counter's calculator.
     static SaleLine lineOf(const QJsonObject &batch, double packs, double discountPercent) {
-        SaleLine line = SaleLine::fromJson(batch);
-        line.id = batch.value(QStringLiteral("id")).toInteger();
-        line.stock_batch_id = line.id;
-        line.selected_unit = line.pack_type;
-        line.quantity = packs;
+        SaleLine line = docsdemo::Shop::stripLine(batch, packs);
         line.discount_percent = discountPercent;
         return line;
     }
