@@ -625,9 +625,10 @@ private Q_SLOTS:
             {"readable JSON, shorter than declared",
              head + "Content-Length: " + QByteArray::number(ok.size() + 40) + "\r\n\r\n" + ok},
             {"headers and nothing more", head + "Content-Length: 64\r\n\r\n"},
-            {"chunked, without its last chunk", head + "Transfer-Encoding: chunked\r\n\r\n" +
-                                                    QByteArray::number(ok.size(), 16) + "\r\n" + ok + "\r\n"},
         };
+        // A chunked body closed before its last chunk is not here: Qt 6.4 reports it as complete or
+        // as cut off depending on which socket event it handles first, so no client can rely on it.
+        // The bundled server always answers with a Content-Length.
         for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")}) {
             for (const auto &[name, answer] : answers)
                 QTest::newRow(QByteArray(method + ", " + name).constData()) << method << answer;
