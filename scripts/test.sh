@@ -8,5 +8,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 # Debug builds would otherwise key every object on the build folder too, so no two folders share.
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 "$ROOT/scripts/bootstrap.sh" test "$BUILD" >/dev/null
+# Unformatted code fails before anything is built.
+bash "$ROOT/scripts/check-format.sh"
 cmake --build "$BUILD" -j "$(nproc)"
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"

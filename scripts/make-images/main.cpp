@@ -11,10 +11,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
-static const QColor teal(0x0f, 0x76, 0x6e), deep(0x0b, 0x3b, 0x38), amber(0xf5, 0x9e, 0x0b), soft(0xcc, 0xfb, 0xf1);
+static const QColor teal(0x0f, 0x76, 0x6e), deep(0x0b, 0x3b, 0x38), amber(0xf5, 0x9e, 0x0b),
+    soft(0xcc, 0xfb, 0xf1);
 
-static void mark(QPainter &p, const QRectF &r)
-{
+static void mark(QPainter &p, const QRectF &r) {
     QPainterPath box;
     box.addRoundedRect(r, r.width() * 0.24, r.width() * 0.24);
     QLinearGradient g(r.topLeft(), r.bottomRight());
@@ -38,8 +38,7 @@ static void mark(QPainter &p, const QRectF &r)
     p.restore();
 }
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString out = QString::fromLocal8Bit(argv[1]);
     // argv[1]: assets/images; the icon font is read from the assets folder beside it.
@@ -64,7 +63,8 @@ int main(int argc, char **argv)
         f.setWeight(QFont::Normal);
         p.setFont(f);
         p.setPen(teal);
-        p.drawText(QRectF(168 + w, 30, 400, 120), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Billing"));
+        p.drawText(QRectF(168 + w, 30, 400, 120), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Billing"));
     }
     logo.save(out + QStringLiteral("/logo.png"));
 
@@ -90,34 +90,24 @@ int main(int argc, char **argv)
         p.fillPath(body, teal);
     }
     avatar.save(out + QStringLiteral("/default-profile.jpg"), "JPG", 90);
-    struct Pic { const char *path; uint code; };
+    struct Pic {
+        const char *path;
+        uint code;
+    };
     const Pic pics[] = {
-        {"speedometer.png", 0xe9e4},
-        {"sidebar/sales.png", 0xf17e},
-        {"sidebar/purchase.png", 0xe854},
-        {"sidebar/inventory.png", 0xe1a1},
-        {"sidebar/sup-new.png", 0xe558},
-        {"sidebar/customer.png", 0xf233},
-        {"sidebar/tax.png", 0xe90e},
-        {"sidebar/doctor-new.png", 0xf109},
-        {"sidebar/customer-new.png", 0xe7fe},
-        {"sidebar/report.png", 0xe873},
-        {"sidebar/tax-report.png", 0xe85c},
-        {"sidebar/finance.png", 0xe84f},
-        {"sidebar/hr.png", 0xea67},
-        {"sidebar/settings.png", 0xe8b8},
-        {"sidebar/Billing.png", 0xef6e},
-        {"sidebar/sales-inv.png", 0xf1b6},
-        {"sidebar/return.png", 0xe860},
-        {"sidebar/pur-order.png", 0xe8cc},
-        {"sidebar/create-new.png", 0xea20},
-        {"sidebar/stock-list.png", 0xe0ee},
-        {"sidebar/invoice.png", 0xe8b0},
-        {"icons/payment.png", 0xef63},
-        {"sidebar/loyel.png", 0xe89a},
-        {"sidebar/staff.png", 0xea3d},
-        {"sidebar/expense.png", 0xe850},
-        {"sidebar/cash.png", 0xeaf7},
+        {"speedometer.png", 0xe9e4},          {"sidebar/sales.png", 0xf17e},
+        {"sidebar/purchase.png", 0xe854},     {"sidebar/inventory.png", 0xe1a1},
+        {"sidebar/sup-new.png", 0xe558},      {"sidebar/customer.png", 0xf233},
+        {"sidebar/tax.png", 0xe90e},          {"sidebar/doctor-new.png", 0xf109},
+        {"sidebar/customer-new.png", 0xe7fe}, {"sidebar/report.png", 0xe873},
+        {"sidebar/tax-report.png", 0xe85c},   {"sidebar/finance.png", 0xe84f},
+        {"sidebar/hr.png", 0xea67},           {"sidebar/settings.png", 0xe8b8},
+        {"sidebar/Billing.png", 0xef6e},      {"sidebar/sales-inv.png", 0xf1b6},
+        {"sidebar/return.png", 0xe860},       {"sidebar/pur-order.png", 0xe8cc},
+        {"sidebar/create-new.png", 0xea20},   {"sidebar/stock-list.png", 0xe0ee},
+        {"sidebar/invoice.png", 0xe8b0},      {"icons/payment.png", 0xef63},
+        {"sidebar/loyel.png", 0xe89a},        {"sidebar/staff.png", 0xea3d},
+        {"sidebar/expense.png", 0xe850},      {"sidebar/cash.png", 0xeaf7},
         {"sidebar/roles.png", 0xef3d},
     };
     QFont iconFont(QStringLiteral("Material Icons"));

@@ -2,8 +2,7 @@
 
 namespace velmo::core {
 
-AppServices &AppServices::get()
-{
+AppServices &AppServices::get() {
     static AppServices services;
     return services;
 }

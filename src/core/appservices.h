@@ -14,8 +14,7 @@ class Clock;
 
 // The application-wide services, built once by the host before the first view. Views reach the
 // server only through services built on `api`.
-struct AppServices
-{
+struct AppServices {
     Environment environment;
     ApiClient *api = nullptr;
     AuthService *auth = nullptr;
@@ -28,8 +27,7 @@ struct AppServices
     static AppServices &get();
 };
 
-inline AppServices &services()
-{
+inline AppServices &services() {
     return AppServices::get();
 }
 

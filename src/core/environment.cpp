@@ -8,8 +8,7 @@
 
 namespace velmo::core {
 
-QString Environment::fileUrl(const QString &storedPath) const
-{
+QString Environment::fileUrl(const QString &storedPath) const {
     if (storedPath.isEmpty())
         return {};
     if (storedPath.startsWith(QLatin1String("http")) || storedPath.startsWith(QLatin1String("data:image")))
@@ -20,8 +19,7 @@ QString Environment::fileUrl(const QString &storedPath) const
     return base + QStringLiteral("storage/") + storedPath;
 }
 
-std::optional<QString> Environment::validateApiUrl(const QString &apiUrl)
-{
+std::optional<QString> Environment::validateApiUrl(const QString &apiUrl) {
     const QUrl url(apiUrl, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return QStringLiteral("The API address \"%1\" is not a valid address.").arg(apiUrl);
@@ -40,8 +38,7 @@ std::optional<QString> Environment::validateApiUrl(const QString &apiUrl)
     return QStringLiteral("The API address \"%1\" must start with https://.").arg(apiUrl);
 }
 
-Environment Environment::load(const QStringList &arguments, QString *settingsFile)
-{
+Environment Environment::load(const QStringList &arguments, QString *settingsFile) {
     Environment env;
     env.buildTime = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 
@@ -74,15 +71,18 @@ Environment Environment::load(const QStringList &arguments, QString *settingsFil
     fromEnv("VELMO_UPDATE_PUBKEY", env.updatePubkey);
 
     QCommandLineParser parser;
-    const QCommandLineOption apiUrl(QStringLiteral("api-url"), QStringLiteral("REST API base"), QStringLiteral("url"));
+    const QCommandLineOption apiUrl(QStringLiteral("api-url"), QStringLiteral("REST API base"),
+                                    QStringLiteral("url"));
     const QCommandLineOption imageUrl(QStringLiteral("image-url"), QStringLiteral("Stored files base"),
                                       QStringLiteral("url"));
-    const QCommandLineOption updateEndpoint(QStringLiteral("update-endpoint"), QStringLiteral("Release description"),
-                                            QStringLiteral("url"));
-    const QCommandLineOption updatePubkey(QStringLiteral("update-pubkey"), QStringLiteral("Release signing key"),
-                                          QStringLiteral("base64"));
-    const QCommandLineOption noUpdate(QStringLiteral("no-update-check"), QStringLiteral("Skip the update check"));
-    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Run against the bundled demo server"));
+    const QCommandLineOption updateEndpoint(QStringLiteral("update-endpoint"),
+                                            QStringLiteral("Release description"), QStringLiteral("url"));
+    const QCommandLineOption updatePubkey(QStringLiteral("update-pubkey"),
+                                          QStringLiteral("Release signing key"), QStringLiteral("base64"));
+    const QCommandLineOption noUpdate(QStringLiteral("no-update-check"),
+                                      QStringLiteral("Skip the update check"));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Run against the bundled demo server"));
     const QCommandLineOption route(QStringLiteral("route"), QStringLiteral("Open this route at start"),
                                    QStringLiteral("path"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),

@@ -14,8 +14,7 @@ namespace velmo::core {
 // <config>/Velmo/velmo-billing.conf, or the file named by VELMO_CONFIG), then environment
 // variables (VELMO_API_URL, VELMO_IMAGE_URL, VELMO_UPDATE_ENDPOINT, VELMO_UPDATE_PUBKEY), then
 // the command line (--api-url, --image-url, --update-endpoint, --update-pubkey).
-struct Environment
-{
+struct Environment {
     bool production = true;
     QString apiUrl = QStringLiteral("https://api.velmo-billing.example/api");
     QString imageUrl = QStringLiteral("https://files.velmo-billing.example/");

@@ -7,22 +7,17 @@ NotificationCenter *g_center = nullptr;
 }
 
 NotificationCenter::NotificationCenter(QObject *parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
-NotificationCenter *NotificationCenter::instance()
-{
+NotificationCenter *NotificationCenter::instance() {
     return g_center;
 }
 
-void NotificationCenter::setInstance(NotificationCenter *center)
-{
+void NotificationCenter::setInstance(NotificationCenter *center) {
     g_center = center;
 }
 
-int NotificationCenter::show(Kind kind, const QString &message, const QString &title)
-{
+int NotificationCenter::show(Kind kind, const QString &message, const QString &title) {
     for (const Notice &notice : std::as_const(m_visible)) {
         if (notice.kind == kind && notice.message == message && notice.title == title)
             return 0;
@@ -33,8 +28,7 @@ int NotificationCenter::show(Kind kind, const QString &message, const QString &t
     return notice.id;
 }
 
-void NotificationCenter::dismiss(int id)
-{
+void NotificationCenter::dismiss(int id) {
     for (int i = 0; i < m_visible.size(); ++i) {
         if (m_visible.at(i).id == id) {
             m_visible.removeAt(i);

@@ -8,13 +8,11 @@ namespace {
 QPointer<UpdateCommand> g_command;
 }
 
-UpdateCommand *UpdateCommand::instance()
-{
+UpdateCommand *UpdateCommand::instance() {
     return g_command;
 }
 
-void UpdateCommand::setInstance(UpdateCommand *command)
-{
+void UpdateCommand::setInstance(UpdateCommand *command) {
     g_command = command;
 }
 

@@ -8,8 +8,7 @@ namespace velmo::core {
 // The host's `manual_update_check` command as the interface sees it: run it, then hear the answer
 // ("You are on the latest version.", ...) and the download progress. The host installs the one
 // instance; without it the interface offers no update check.
-class UpdateCommand : public QObject
-{
+class UpdateCommand : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;

@@ -14,10 +14,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QFontDatabase>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdio>
@@ -28,13 +28,11 @@ namespace {
 
 constexpr const char *kProductName = "Velmo Billing";
 
-QString windowTitle()
-{
+QString windowTitle() {
     return QString::fromLatin1(kProductName) + QStringLiteral(" v") + QStringLiteral(VELMO_VERSION);
 }
 
-void loadFonts()
-{
+void loadFonts() {
     const QStringList fonts{QStringLiteral(":/assets/fonts/NotoSansTamil-Regular.ttf"),
                             QStringLiteral(":/assets/fonts/NotoSansTamil-Bold.ttf"),
                             QStringLiteral(":/assets/fonts/MaterialIcons-Regular.ttf")};
@@ -46,8 +44,7 @@ void loadFonts()
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmo-billing"));
     QApplication::setApplicationDisplayName(QString::fromLatin1(kProductName));

@@ -6,8 +6,7 @@
 
 namespace velmo::host {
 
-static QString resourcePath(const QString &path)
-{
+static QString resourcePath(const QString &path) {
     QString clean = path.section(QLatin1Char('?'), 0, 0);
     if (!clean.startsWith(QLatin1Char('/')))
         clean.prepend(QLatin1Char('/'));
@@ -17,14 +16,12 @@ static QString resourcePath(const QString &path)
     return QLatin1Char(':') + clean;
 }
 
-bool ResourceBundle::contains(const QString &path)
-{
+bool ResourceBundle::contains(const QString &path) {
     const QString file = resourcePath(path);
     return !file.isEmpty() && QFileInfo(file).isFile();
 }
 
-QString ResourceBundle::contentTypeFor(const QString &path)
-{
+QString ResourceBundle::contentTypeFor(const QString &path) {
     static const QHash<QString, QString> types{
         {QStringLiteral("html"), QStringLiteral("text/html")},
         {QStringLiteral("json"), QStringLiteral("application/json")},
@@ -45,8 +42,7 @@ QString ResourceBundle::contentTypeFor(const QString &path)
     return types.value(QFileInfo(path).suffix().toLower(), QStringLiteral("application/octet-stream"));
 }
 
-Resource ResourceBundle::lookup(const QString &path)
-{
+Resource ResourceBundle::lookup(const QString &path) {
     QString file = resourcePath(path);
     QString answered = path;
     if (file.isEmpty() || !QFileInfo(file).isFile()) {

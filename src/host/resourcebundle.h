@@ -7,15 +7,13 @@ namespace velmo::host {
 
 // The read-only bundle of everything the interface needs (translation tables, keyboard reference
 // documents, images, fonts), compiled into the executable.
-struct Resource
-{
+struct Resource {
     QByteArray bytes;
     QString contentType;
     QString path; // the entry that answered
 };
 
-class ResourceBundle
-{
+class ResourceBundle {
 public:
     // A path with no entry is answered with the entry document, so a deep link never fails.
     static Resource lookup(const QString &path);

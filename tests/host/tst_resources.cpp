@@ -7,22 +7,25 @@
 
 using velmo::host::ResourceBundle;
 
-class TestResources : public QObject
-{
+class TestResources : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void lookup_data()
-    {
+    void lookup_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("answeredBy");
         QTest::addColumn<QString>("type");
-        QTest::newRow("translation table") << "/assets/i18n/en.json" << "/assets/i18n/en.json" << "application/json";
-        QTest::newRow("unknown route") << "/reports/anything" << "/index.html" << "text/html";
-        QTest::newRow("parent escape") << "/assets/../../etc/passwd" << "/index.html" << "text/html";
+        QTest::newRow("translation table") << "/assets/i18n/en.json"
+                                           << "/assets/i18n/en.json"
+                                           << "application/json";
+        QTest::newRow("unknown route") << "/reports/anything"
+                                       << "/index.html"
+                                       << "text/html";
+        QTest::newRow("parent escape") << "/assets/../../etc/passwd"
+                                       << "/index.html"
+                                       << "text/html";
     }
 
-    void lookup()
-    {
+    void lookup() {
         QFETCH(QString, path);
         QFETCH(QString, answeredBy);
         QFETCH(QString, type);
@@ -32,8 +35,7 @@ private Q_SLOTS:
         QVERIFY(!resource.bytes.isEmpty());
     }
 
-    void entryDocumentIsTheFallback()
-    {
+    void entryDocumentIsTheFallback() {
         QCOMPARE(ResourceBundle::lookup(QStringLiteral("/nowhere")).bytes,
                  ResourceBundle::lookup(QStringLiteral("/index.html")).bytes);
     }

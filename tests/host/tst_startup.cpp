@@ -5,18 +5,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-class TestStartup : public QObject
-{
+class TestStartup : public QObject {
     Q_OBJECT
 
-    struct Run
-    {
+    struct Run {
         int code = -1;
         QString out, err;
     };
 
-    Run run(const QStringList &arguments)
-    {
+    Run run(const QStringList &arguments) {
         QTemporaryDir home;
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -40,18 +37,17 @@ class TestStartup : public QObject
     }
 
 private Q_SLOTS:
-    void titleWithUnreachableServers()
-    {
-        const Run r = run({QStringLiteral("--api-url"), QStringLiteral("https://127.0.0.1:9/api"),
-                           QStringLiteral("--update-endpoint"), QStringLiteral("https://127.0.0.1:9/latest.json"),
-                           QStringLiteral("--exit-after-start")});
+    void titleWithUnreachableServers() {
+        const Run r =
+            run({QStringLiteral("--api-url"), QStringLiteral("https://127.0.0.1:9/api"),
+                 QStringLiteral("--update-endpoint"), QStringLiteral("https://127.0.0.1:9/latest.json"),
+                 QStringLiteral("--exit-after-start")});
         QCOMPARE(r.code, 0);
         QVERIFY2(r.out.contains(QStringLiteral("title: Velmo Billing v2.5.1\n")), qPrintable(r.out + r.err));
         QVERIFY(r.out.contains(QStringLiteral("route: /auth/login")));
     }
 
-    void unknownStartRouteShowsNotFound()
-    {
+    void unknownStartRouteShowsNotFound() {
         const Run r = run({QStringLiteral("--api-url"), QStringLiteral("https://127.0.0.1:9/api"),
                            QStringLiteral("--no-update-check"), QStringLiteral("--route"),
                            QStringLiteral("/reports/anything"), QStringLiteral("--exit-after-start")});
@@ -59,8 +55,7 @@ private Q_SLOTS:
         QVERIFY2(r.out.contains(QStringLiteral("route: /reports/anything")), qPrintable(r.out + r.err));
     }
 
-    void plainHttpToAnotherHostIsRefused()
-    {
+    void plainHttpToAnotherHostIsRefused() {
         const Run r = run({QStringLiteral("--api-url"), QStringLiteral("http://api.example.in/api"),
                            QStringLiteral("--exit-after-start")});
         QCOMPARE(r.code, 2);

@@ -117,16 +117,14 @@ private Q_SLOTS:
             return s.inventory->paginateStockList(1, 100, QStringLiteral("dolo"), o);
         }) << QByteArray("GET") << "/inventory/list"
                                                      << "page=1&per_page=100&search=dolo";
-        QTest::newRow("paginateStockList with filters")
-            << Call([](const Services &s, QObject *o) {
-                   return s.inventory->paginateStockList(
-                       3, 100,
-                       QVariantMap{{QStringLiteral("drug_schedule"), QStringLiteral("H1")},
-                                   {QStringLiteral("manufacturer"), QString()}},
-                       o);
-               })
-            << QByteArray("GET") << "/inventory/list"
-            << "page=3&per_page=100&filters[drug_schedule]=H1";
+        QTest::newRow("paginateStockList with filters") << Call([](const Services &s, QObject *o) {
+            return s.inventory->paginateStockList(
+                3, 100,
+                QVariantMap{{QStringLiteral("drug_schedule"), QStringLiteral("H1")},
+                            {QStringLiteral("manufacturer"), QString()}},
+                o);
+        }) << QByteArray("GET") << "/inventory/list"
+                                                        << "page=3&per_page=100&filters[drug_schedule]=H1";
         QTest::newRow("updateStockList") << Call([](const Services &s, QObject *o) {
             return s.inventory->updateStockList(7, {{QStringLiteral("reorder_level"), 20}}, o);
         }) << QByteArray("POST") << "/inventory/list/7"

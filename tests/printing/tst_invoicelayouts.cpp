@@ -270,8 +270,8 @@ private Q_SLOTS:
         for (const QString &code : {QStringLiteral("en"), QStringLiteral("ta")}) {
             language.setLanguage(code);
             for (bool b2b : {true, false}) {
-                PrintData data = session.service.preparePrintData(
-                    velmo::test::printInputOf(b2b ? velmo::test::b2bInterBill() : velmo::test::b2cIntraBill()));
+                PrintData data = session.service.preparePrintData(velmo::test::printInputOf(
+                    b2b ? velmo::test::b2bInterBill() : velmo::test::b2cIntraBill()));
                 if (b2b)
                     data.billInfo.copyMark = QStringLiteral("DUPLICATE");
                 for (PrintFormat format :

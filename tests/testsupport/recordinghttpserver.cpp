@@ -6,14 +6,12 @@
 
 namespace velmo::test {
 
-QJsonObject RecordingHttpServer::Request::json() const
-{
+QJsonObject RecordingHttpServer::Request::json() const {
     return QJsonDocument::fromJson(body).object();
 }
 
 RecordingHttpServer::RecordingHttpServer(QObject *parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     connect(&m_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server.nextPendingConnection()) {
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
@@ -29,51 +27,45 @@ RecordingHttpServer::RecordingHttpServer(QObject *parent)
     });
 }
 
-RecordingHttpServer::~RecordingHttpServer()
-{
+RecordingHttpServer::~RecordingHttpServer() {
     // The sockets die with the server; they must not call back into this half-destroyed object.
     for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
         socket->disconnect(this);
 }
 
-bool RecordingHttpServer::listen()
-{
+bool RecordingHttpServer::listen() {
     return m_server.listen(QHostAddress::LocalHost, 0);
 }
 
-QString RecordingHttpServer::apiUrl() const
-{
+QString RecordingHttpServer::apiUrl() const {
     return QStringLiteral("http://127.0.0.1:%1/api").arg(port());
 }
 
-void RecordingHttpServer::on(const QByteArray &method, const QString &path, const Response &response)
-{
-    m_handlers.insert(QString::fromLatin1(method) + QLatin1Char(' ') + path, [response](const Request &) { return response; });
+void RecordingHttpServer::on(const QByteArray &method, const QString &path, const Response &response) {
+    m_handlers.insert(QString::fromLatin1(method) + QLatin1Char(' ') + path,
+                      [response](const Request &) { return response; });
 }
 
-void RecordingHttpServer::on(const QByteArray &method, const QString &path, Handler handler)
-{
+void RecordingHttpServer::on(const QByteArray &method, const QString &path, Handler handler) {
     m_handlers.insert(QString::fromLatin1(method) + QLatin1Char(' ') + path, std::move(handler));
 }
 
-RecordingHttpServer::Response RecordingHttpServer::json(int status, const QJsonObject &body)
-{
+RecordingHttpServer::Response RecordingHttpServer::json(int status, const QJsonObject &body) {
     Response response;
     response.status = status;
     response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     return response;
 }
 
-RecordingHttpServer::Response RecordingHttpServer::envelope(const QJsonValue &data, const QString &message, int status)
-{
+RecordingHttpServer::Response RecordingHttpServer::envelope(const QJsonValue &data, const QString &message,
+                                                            int status) {
     QJsonObject body{{QStringLiteral("success"), status >= 200 && status < 300},
                      {QStringLiteral("message"), message},
                      {QStringLiteral("data"), data}};
     return json(status, body);
 }
 
-QList<RecordingHttpServer::Request> RecordingHttpServer::requestsTo(const QString &path) const
-{
+QList<RecordingHttpServer::Request> RecordingHttpServer::requestsTo(const QString &path) const {
     QList<Request> out;
     for (const Request &request : m_requests) {
         if (request.path == path || request.path == QStringLiteral("/api") + path)
@@ -82,8 +74,7 @@ QList<RecordingHttpServer::Request> RecordingHttpServer::requestsTo(const QStrin
     return out;
 }
 
-void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
-{
+void RecordingHttpServer::onReadyRead(QTcpSocket *socket) {
     // Handlers may run the event loop (signal spies); keep no reference into the hash across them.
     QByteArray buffer = m_buffers.take(socket) + socket->readAll();
     QPointer<QTcpSocket> alive(socket);
@@ -133,7 +124,8 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
         else if (m_fallback)
             response = m_fallback(request);
         else
-            response = json(404, QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("message"), QStringLiteral("Not found")}});
+            response = json(404, QJsonObject{{QStringLiteral("success"), false},
+                                             {QStringLiteral("message"), QStringLiteral("Not found")}});
         if (response.hang) {
             response.hang = false;
             m_hanging.append({socket, response});
@@ -143,10 +135,12 @@ void RecordingHttpServer::onReadyRead(QTcpSocket *socket)
     }
 }
 
-void RecordingHttpServer::answer(QTcpSocket *socket, const Response &response)
-{
+void RecordingHttpServer::answer(QTcpSocket *socket, const Response &response) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " " +
-                     (response.status < 300 ? "OK" : response.status == 401 ? "Unauthorized" : "Error") + "\r\n";
+                     (response.status < 300    ? "OK"
+                      : response.status == 401 ? "Unauthorized"
+                                               : "Error") +
+                     "\r\n";
     out += "Content-Type: " + response.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
@@ -154,16 +148,14 @@ void RecordingHttpServer::answer(QTcpSocket *socket, const Response &response)
     socket->write(out);
 }
 
-void RecordingHttpServer::releaseHanging()
-{
+void RecordingHttpServer::releaseHanging() {
     const auto hanging = m_hanging;
     m_hanging.clear();
     for (const auto &entry : hanging)
         answer(entry.first, entry.second);
 }
 
-void RecordingHttpServer::dropHanging()
-{
+void RecordingHttpServer::dropHanging() {
     const auto hanging = m_hanging;
     m_hanging.clear();
     for (const auto &entry : hanging)

@@ -18,14 +18,12 @@ namespace velmo::test {
 // A small HTTP/1.1 server on loopback for service tests: records every request and answers with
 // canned responses chosen by method and path. A response can be held back ("hang") until the test
 // releases it, to test what a client does while the network is silent.
-class RecordingHttpServer : public QObject
-{
+class RecordingHttpServer : public QObject {
     Q_OBJECT
 public:
-    struct Request
-    {
+    struct Request {
         QByteArray method;
-        QString path;   // without the query
+        QString path; // without the query
         QUrlQuery query;
         QHash<QByteArray, QByteArray> headers; // lower-case names
         QByteArray body;
@@ -34,8 +32,7 @@ public:
         QByteArray header(const char *name) const { return headers.value(QByteArray(name).toLower()); }
     };
 
-    struct Response
-    {
+    struct Response {
         int status = 200;
         QByteArray body = "{}";
         QByteArray contentType = "application/json";

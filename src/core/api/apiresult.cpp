@@ -13,8 +13,7 @@
 
 namespace velmo::core {
 
-bool ApiResult::success() const
-{
+bool ApiResult::success() const {
     if (!ok)
         return false;
     const QJsonObject object = body.toObject();
@@ -23,8 +22,7 @@ bool ApiResult::success() const
     return true;
 }
 
-QJsonArray ApiResult::list() const
-{
+QJsonArray ApiResult::list() const {
     if (data.isArray())
         return data.toArray();
     const QJsonValue inner = data.toObject().value(QLatin1String("data"));
@@ -42,33 +40,27 @@ static std::optional<int> pageNumber(const QJsonValue &data, const char *key) {
     return int(*value);
 }
 
-int ApiResult::total() const
-{
+int ApiResult::total() const {
     return pageNumber(data, "total").value_or(int(list().size()));
 }
 
-int ApiResult::currentPage() const
-{
+int ApiResult::currentPage() const {
     return std::max(1, pageNumber(data, "current_page").value_or(1));
 }
 
-int ApiResult::perPage() const
-{
+int ApiResult::perPage() const {
     return pageNumber(data, "per_page").value_or(0);
 }
 
-int ApiResult::lastPage() const
-{
+int ApiResult::lastPage() const {
     return std::max(1, pageNumber(data, "last_page").value_or(1));
 }
 
-QString ApiResult::defaultFailureText()
-{
+QString ApiResult::defaultFailureText() {
     return QStringLiteral("An unexpected error occurred. Please try again.");
 }
 
-static QStringList messagesOf(const QJsonValue &value)
-{
+static QStringList messagesOf(const QJsonValue &value) {
     QStringList out;
     if (value.isString()) {
         out << value.toString();
@@ -86,8 +78,7 @@ static QStringList messagesOf(const QJsonValue &value)
     return out;
 }
 
-QString ApiResult::failureText(const QString &fallback) const
-{
+QString ApiResult::failureText(const QString &fallback) const {
     // A success status whose answer could not be read, or broke off, has no words of the server's
     // worth showing, even when a `message` came with it ("Fetched" over a broken list).
     if (status >= 200 && status < 300 && !transportError.isEmpty())
@@ -124,8 +115,7 @@ QString ApiResult::failureText(const QString &fallback) const
 }
 
 ApiResult ApiResult::fromReply(int status, const QByteArray &raw, const QString &transportError,
-                               const QString &statusText)
-{
+                               const QString &statusText) {
     ApiResult result;
     result.status = status;
     result.transportError = transportError;

@@ -9,18 +9,17 @@ namespace velmo::core {
 
 // The outcome of one server call, typed at the service boundary. Wording and retry buttons belong
 // to the screen; this only carries what the server and the transport said.
-struct ApiResult
-{
-    bool ok = false;         // 2xx and a body that parsed (or no body)
-    int status = 0;          // HTTP status, 0 when the transport failed
-    QJsonValue body;         // the whole parsed body
-    QJsonValue data;         // body.data when the body is an envelope, else the body itself
-    QString message;         // body.message
-    QJsonObject errors;      // body.errors (validation failures)
-    QJsonValue error;        // body.error (text, list or map)
-    QString transportError;  // the transport's own text
-    QString statusText;      // the HTTP reason phrase
-    bool fromCache = false;  // answered by the response cache after the network wait
+struct ApiResult {
+    bool ok = false;               // 2xx and a body that parsed (or no body)
+    int status = 0;                // HTTP status, 0 when the transport failed
+    QJsonValue body;               // the whole parsed body
+    QJsonValue data;               // body.data when the body is an envelope, else the body itself
+    QString message;               // body.message
+    QJsonObject errors;            // body.errors (validation failures)
+    QJsonValue error;              // body.error (text, list or map)
+    QString transportError;        // the transport's own text
+    QString statusText;            // the HTTP reason phrase
+    bool fromCache = false;        // answered by the response cache after the network wait
     QByteArray raw;                // the body as received (file downloads)
     QByteArray contentDisposition; // the Content-Disposition header, for a downloaded file's name
 

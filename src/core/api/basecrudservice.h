@@ -9,8 +9,7 @@ namespace velmo::core {
 
 // Base of every resource service: owns the resource's paths; views never build addresses.
 // Every operation returns the request, owned by `owner`, whose `finished` carries the result.
-class BaseCrudService : public QObject
-{
+class BaseCrudService : public QObject {
     Q_OBJECT
 public:
     // `resourcePath` is relative to the API base ("categories", "pos/sales").

@@ -19,24 +19,20 @@ const QString kLang = QStringLiteral("app_lang");
 
 LanguageService::LanguageService(LocalStorageService *storage, QObject *parent)
     : QObject(parent)
-    , m_storage(storage)
-{
+    , m_storage(storage) {
     const QString stored = m_storage ? m_storage->getText(kLang) : QString();
     m_current = stored.isEmpty() ? QStringLiteral("en") : stored;
 }
 
-LanguageService *LanguageService::instance()
-{
+LanguageService *LanguageService::instance() {
     return g_instance;
 }
 
-void LanguageService::setInstance(LanguageService *service)
-{
+void LanguageService::setInstance(LanguageService *service) {
     g_instance = service;
 }
 
-void LanguageService::setLanguage(const QString &code)
-{
+void LanguageService::setLanguage(const QString &code) {
     if (m_storage) {
         m_storage->setText(kLang, code);
         m_storage->sync();
@@ -48,8 +44,7 @@ void LanguageService::setLanguage(const QString &code)
         Q_EMIT languageChanged(code);
 }
 
-const QJsonObject *LanguageService::table(const QString &code) const
-{
+const QJsonObject *LanguageService::table(const QString &code) const {
     auto it = m_tables.constFind(code);
     if (it != m_tables.cend())
         return &it.value();
@@ -75,8 +70,7 @@ const QJsonObject *LanguageService::table(const QString &code) const
     return &m_tables.insert(code, document.object()).value();
 }
 
-std::optional<QString> LanguageService::lookup(const QJsonObject &table, const QString &key)
-{
+std::optional<QString> LanguageService::lookup(const QJsonObject &table, const QString &key) {
     const QJsonValue whole = table.value(key);
     if (whole.isString())
         return whole.toString();
@@ -99,15 +93,13 @@ std::optional<QString> LanguageService::lookup(const QJsonObject &table, const Q
     return std::nullopt;
 }
 
-QString LanguageService::interpolate(QString text, const QVariantMap &params)
-{
+QString LanguageService::interpolate(QString text, const QVariantMap &params) {
     for (auto it = params.begin(); it != params.end(); ++it)
         text.replace(QStringLiteral("{{") + it.key() + QStringLiteral("}}"), it.value().toString());
     return text;
 }
 
-QString LanguageService::translate(const QString &key, const QVariantMap &params) const
-{
+QString LanguageService::translate(const QString &key, const QVariantMap &params) const {
     std::optional<QString> text;
     if (const QJsonObject *current = table(getCurrentLanguage()))
         text = lookup(*current, key);
@@ -118,8 +110,7 @@ QString LanguageService::translate(const QString &key, const QVariantMap &params
     return interpolate(text ? *text : key, params);
 }
 
-QString t(const QString &key, const QVariantMap &params)
-{
+QString t(const QString &key, const QVariantMap &params) {
     if (LanguageService *service = LanguageService::instance())
         return service->translate(key, params);
     return LanguageService::interpolate(key, params);

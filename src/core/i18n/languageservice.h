@@ -11,8 +11,7 @@ class LocalStorageService;
 
 // Every caption, label, message and placeholder goes through this lookup. Tables are the JSON
 // files under /assets/i18n in the resource bundle; the chosen language is kept under "app_lang".
-class LanguageService : public QObject
-{
+class LanguageService : public QObject {
     Q_OBJECT
 public:
     explicit LanguageService(LocalStorageService *storage, QObject *parent = nullptr);
@@ -51,8 +50,7 @@ private:
 
 // Short form used by every view: t("Sign In"), t("{{product}} has expired!", {{"product", name}}).
 QString t(const QString &key, const QVariantMap &params = {});
-inline QString t(const char *key, const QVariantMap &params = {})
-{
+inline QString t(const char *key, const QVariantMap &params = {}) {
     return t(QString::fromUtf8(key), params);
 }
 

@@ -12,27 +12,24 @@ namespace velmo::core {
 
 // QSettings treats "/" as a group separator and some characters specially; keys are ours, but
 // keep them flat and in their own group so the file reads cleanly.
-static QString settingsKey(const QString &key)
-{
+static QString settingsKey(const QString &key) {
     return QStringLiteral("storage/") + QString(key).replace(QLatin1Char('/'), QLatin1Char('_'));
 }
 
-LocalStorageService::LocalStorageService(const QString &fileName)
-{
+LocalStorageService::LocalStorageService(const QString &fileName) {
     if (fileName.isEmpty())
-        m_settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                 QStringLiteral("Velmo"), QStringLiteral("velmo-billing-state"));
+        m_settings =
+            std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Velmo"),
+                                        QStringLiteral("velmo-billing-state"));
     else
         m_settings = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
 }
 
-QString LocalStorageService::fileName() const
-{
+QString LocalStorageService::fileName() const {
     return m_settings->fileName();
 }
 
-void LocalStorageService::setItem(const QString &key, const QJsonValue &value)
-{
+void LocalStorageService::setItem(const QString &key, const QJsonValue &value) {
     QString text;
     if (value.isObject())
         text = QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
@@ -48,8 +45,7 @@ void LocalStorageService::setItem(const QString &key, const QJsonValue &value)
     m_settings->setValue(settingsKey(key), text);
 }
 
-QJsonValue LocalStorageService::getItem(const QString &key) const
-{
+QJsonValue LocalStorageService::getItem(const QString &key) const {
     const QVariant stored = m_settings->value(settingsKey(key));
     if (!stored.isValid())
         return QJsonValue::Null;
@@ -65,23 +61,19 @@ QJsonValue LocalStorageService::getItem(const QString &key) const
     return document.array().first();
 }
 
-void LocalStorageService::removeItem(const QString &key)
-{
+void LocalStorageService::removeItem(const QString &key) {
     m_settings->remove(settingsKey(key));
 }
 
-void LocalStorageService::clear()
-{
+void LocalStorageService::clear() {
     m_settings->remove(QStringLiteral("storage"));
 }
 
-void LocalStorageService::setNumber(const QString &key, qint64 value)
-{
+void LocalStorageService::setNumber(const QString &key, qint64 value) {
     m_settings->setValue(settingsKey(key), QString::number(value));
 }
 
-qint64 LocalStorageService::getNumber(const QString &key) const
-{
+qint64 LocalStorageService::getNumber(const QString &key) const {
     const QString text = m_settings->value(settingsKey(key)).toString().trimmed();
     bool ok = false;
     const double number = text.toDouble(&ok);
@@ -90,24 +82,20 @@ qint64 LocalStorageService::getNumber(const QString &key) const
     return qint64(number);
 }
 
-void LocalStorageService::setText(const QString &key, const QString &value)
-{
+void LocalStorageService::setText(const QString &key, const QString &value) {
     m_settings->setValue(settingsKey(key), value);
 }
 
-QString LocalStorageService::getText(const QString &key, const QString &fallback) const
-{
+QString LocalStorageService::getText(const QString &key, const QString &fallback) const {
     const QVariant stored = m_settings->value(settingsKey(key));
     return stored.isValid() ? stored.toString() : fallback;
 }
 
-bool LocalStorageService::contains(const QString &key) const
-{
+bool LocalStorageService::contains(const QString &key) const {
     return m_settings->contains(settingsKey(key));
 }
 
-void LocalStorageService::sync()
-{
+void LocalStorageService::sync() {
     m_settings->sync();
 }
 

@@ -10,8 +10,7 @@ namespace velmo::core {
 
 // The persistent key-value store: JSON texts under fixed keys in an INI file. Secrets never go
 // here (see SecretStore).
-class LocalStorageService
-{
+class LocalStorageService {
 public:
     // `fileName` empty: the user's settings file for the application.
     explicit LocalStorageService(const QString &fileName = {});

@@ -9,8 +9,7 @@
 namespace velmo::core {
 
 AuthPage::AuthPage(QWidget *parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setObjectName(QStringLiteral("authPage"));
     setAttribute(Qt::WA_StyledBackground, true);
     auto *outer = new QVBoxLayout(this);
@@ -32,13 +31,11 @@ AuthPage::AuthPage(QWidget *parent)
 }
 
 BrandMark::BrandMark(int size, QWidget *parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setFixedSize(size, size);
 }
 
-void BrandMark::paintEvent(QPaintEvent *)
-{
+void BrandMark::paintEvent(QPaintEvent *) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect().adjusted(1, 1, -1, -1);
@@ -56,15 +53,13 @@ void BrandMark::paintEvent(QPaintEvent *)
     p.drawPath(cross.simplified());
 }
 
-void FieldRow::addTo(QVBoxLayout *layout)
-{
+void FieldRow::addTo(QVBoxLayout *layout) {
     layout->addWidget(label);
     layout->addWidget(edit);
     layout->addWidget(error);
 }
 
-void FieldRow::setError(const QString &text)
-{
+void FieldRow::setError(const QString &text) {
     error->setText(text);
     error->setVisible(!text.isEmpty());
     edit->setProperty("invalid", !text.isEmpty());
@@ -72,8 +67,7 @@ void FieldRow::setError(const QString &text)
     edit->style()->polish(edit);
 }
 
-FieldRow makeFieldRow(QWidget *parent)
-{
+FieldRow makeFieldRow(QWidget *parent) {
     FieldRow row;
     row.label = new QLabel(parent);
     row.label->setStyleSheet(QStringLiteral("font-weight: 600;"));

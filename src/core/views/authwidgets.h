@@ -8,8 +8,7 @@
 namespace velmo::core {
 
 // The centred card the sign-in pages share: a soft background with a white card in the middle.
-class AuthPage : public QWidget
-{
+class AuthPage : public QWidget {
     Q_OBJECT
 public:
     explicit AuthPage(QWidget *parent = nullptr);
@@ -20,8 +19,7 @@ private:
 };
 
 // The product mark drawn in code so it scales on every screen.
-class BrandMark : public QWidget
-{
+class BrandMark : public QWidget {
     Q_OBJECT
 public:
     explicit BrandMark(int size, QWidget *parent = nullptr);
@@ -31,8 +29,7 @@ protected:
 };
 
 // A labelled field with an error line under it.
-struct FieldRow
-{
+struct FieldRow {
     QLabel *label = nullptr;
     QLineEdit *edit = nullptr;
     QLabel *error = nullptr;

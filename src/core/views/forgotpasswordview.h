@@ -14,8 +14,7 @@ namespace velmo::core {
 class AuthService;
 
 // Resetting a forgotten password through a passcode sent to the phone (/auth/forgot-password).
-class ForgotPasswordView : public QWidget
-{
+class ForgotPasswordView : public QWidget {
     Q_OBJECT
 public:
     explicit ForgotPasswordView(AuthService *auth, QWidget *parent = nullptr);

@@ -20,8 +20,7 @@ namespace velmo::core {
 
 LoginView::LoginView(AuthService *auth, SessionContextService *context, QWidget *parent)
     : QWidget(parent)
-    , m_auth(auth)
-{
+    , m_auth(auth) {
     setObjectName(QStringLiteral("app-login"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -136,12 +135,12 @@ LoginView::LoginView(AuthService *auth, SessionContextService *context, QWidget 
     context->resetContext();
     if (m_auth->isAuthenticated()) {
         // Signed in already: go on at once, after the router has finished showing this view.
-        QMetaObject::invokeMethod(this, [this] { Q_EMIT navigateRequested(landingRoute()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT navigateRequested(landingRoute()); }, Qt::QueuedConnection);
     }
 }
 
-void LoginView::retranslate()
-{
+void LoginView::retranslate() {
     m_heading->setText(t("Login"));
     m_subtitle->setText(t("Please enter your credentials to access your account."));
     m_loginLabel->setText(t("Username, Phone or Email"));
@@ -155,19 +154,16 @@ void LoginView::retranslate()
     m_createAccount->setText(t("Create Account"));
 }
 
-QString LoginView::landingRoute() const
-{
+QString LoginView::landingRoute() const {
     return m_auth->isRootAdmin() ? QStringLiteral("/dashboard/settings/branches") : QStringLiteral("/");
 }
 
-void LoginView::showEvent(QShowEvent *event)
-{
+void LoginView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     m_login->setFocus();
 }
 
-bool LoginView::validate()
-{
+bool LoginView::validate() {
     bool ok = true;
     auto mark = [&ok](QLineEdit *edit, QLabel *error, const QString &text) {
         const bool bad = edit->text().trimmed().isEmpty();
@@ -186,8 +182,7 @@ bool LoginView::validate()
     return ok;
 }
 
-void LoginView::setBusy(bool busy)
-{
+void LoginView::setBusy(bool busy) {
     m_busy = busy;
     m_login->setEnabled(!busy);
     m_password->setEnabled(!busy);
@@ -197,8 +192,7 @@ void LoginView::setBusy(bool busy)
     m_submit->setText(busy ? t("Signing in...") : t("Sign In"));
 }
 
-void LoginView::submit()
-{
+void LoginView::submit() {
     if (m_busy)
         return;
     m_error->hide();

@@ -13,8 +13,7 @@ class AuthService;
 class SessionContextService;
 
 // The sign-in page (/auth/login).
-class LoginView : public QWidget
-{
+class LoginView : public QWidget {
     Q_OBJECT
 public:
     LoginView(AuthService *auth, SessionContextService *context, QWidget *parent = nullptr);

@@ -8,9 +8,10 @@
 
 namespace velmo::core::theme {
 
-QString styleSheet(double scale)
-{
-    auto px = [scale](double base) -> QString { return QString::number(qRound(base * scale)) + QStringLiteral("px"); };
+QString styleSheet(double scale) {
+    auto px = [scale](double base) -> QString {
+        return QString::number(qRound(base * scale)) + QStringLiteral("px");
+    };
     QString css = QStringLiteral(R"(
 QWidget { color: %TEXT%; }
 QMainWindow, QDialog { background: %BG%; }
@@ -152,13 +153,11 @@ namespace {
 double g_scale = 1.0;
 }
 
-double currentScale()
-{
+double currentScale() {
     return g_scale;
 }
 
-void apply(QApplication &app, double scale)
-{
+void apply(QApplication &app, double scale) {
     g_scale = scale;
     QFont font = app.font();
     font.setPointSizeF(BasePointSize * scale);
@@ -175,8 +174,7 @@ void apply(QApplication &app, double scale)
     app.setStyleSheet(styleSheet(scale));
 }
 
-void setRole(QWidget *widget, const char *role)
-{
+void setRole(QWidget *widget, const char *role) {
     widget->setProperty("role", QString::fromLatin1(role));
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);

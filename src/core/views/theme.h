@@ -9,7 +9,7 @@ class QWidget;
 namespace velmo::core::theme {
 
 // One visual theme for the whole product. Colours, sizes and the style sheet live here only.
-inline const QColor Primary{0x0f, 0x76, 0x6e};      // deep teal
+inline const QColor Primary{0x0f, 0x76, 0x6e}; // deep teal
 inline const QColor PrimaryDark{0x11, 0x5e, 0x59};
 inline const QColor PrimarySoft{0xcc, 0xfb, 0xf1};
 inline const QColor Surface{0xff, 0xff, 0xff};

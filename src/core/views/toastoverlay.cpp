@@ -15,8 +15,7 @@ namespace velmo::core {
 
 ToastOverlay::ToastOverlay(NotificationCenter *center, QWidget *window)
     : QWidget(window)
-    , m_center(center)
-{
+    , m_center(center) {
     setObjectName(QStringLiteral("toastOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     m_layout = new QVBoxLayout(this);
@@ -29,36 +28,42 @@ ToastOverlay::ToastOverlay(NotificationCenter *center, QWidget *window)
     hide();
 }
 
-bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
-{
+bool ToastOverlay::eventFilter(QObject *watched, QEvent *event) {
     if (watched == parent() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
         place();
     return QWidget::eventFilter(watched, event);
 }
 
-void ToastOverlay::place()
-{
+void ToastOverlay::place() {
     auto *window = parentWidget();
     adjustSize();
     move(window->width() - width() - 16, 16);
     raise();
 }
 
-void ToastOverlay::add(const NotificationCenter::Notice &notice)
-{
+void ToastOverlay::add(const NotificationCenter::Notice &notice) {
     QColor accent = theme::Info;
     switch (notice.kind) {
-    case NotificationCenter::Kind::Success: accent = theme::Success; break;
-    case NotificationCenter::Kind::Error: accent = theme::Danger; break;
-    case NotificationCenter::Kind::Warning: accent = theme::Warning; break;
-    case NotificationCenter::Kind::Info: accent = theme::Info; break;
+    case NotificationCenter::Kind::Success:
+        accent = theme::Success;
+        break;
+    case NotificationCenter::Kind::Error:
+        accent = theme::Danger;
+        break;
+    case NotificationCenter::Kind::Warning:
+        accent = theme::Warning;
+        break;
+    case NotificationCenter::Kind::Info:
+        accent = theme::Info;
+        break;
     }
     auto *toast = new QFrame(this);
     toast->setObjectName(QStringLiteral("toast"));
     toast->setFixedWidth(320);
-    toast->setStyleSheet(QStringLiteral("QFrame#toast { background: white; border: 1px solid %1; border-left: 5px solid %2;"
-                                        " border-radius: 8px; }")
-                             .arg(theme::Border.name(), accent.name()));
+    toast->setStyleSheet(
+        QStringLiteral("QFrame#toast { background: white; border: 1px solid %1; border-left: 5px solid %2;"
+                       " border-radius: 8px; }")
+            .arg(theme::Border.name(), accent.name()));
     auto *layout = new QVBoxLayout(toast);
     layout->setContentsMargins(12, 8, 8, 6);
     auto *top = new QHBoxLayout;
@@ -102,8 +107,7 @@ void ToastOverlay::add(const NotificationCenter::Notice &notice)
     place();
 }
 
-void ToastOverlay::remove(int id)
-{
+void ToastOverlay::remove(int id) {
     if (QWidget *toast = m_toasts.take(id)) {
         m_layout->removeWidget(toast);
         toast->deleteLater();

@@ -12,8 +12,7 @@ namespace velmo::core {
 
 // Draws the NotificationCenter's notices at the top right of its parent window, each for three
 // seconds with a shrinking bar and a close button.
-class ToastOverlay : public QWidget
-{
+class ToastOverlay : public QWidget {
     Q_OBJECT
 public:
     ToastOverlay(NotificationCenter *center, QWidget *window);

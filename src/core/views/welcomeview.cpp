@@ -13,8 +13,7 @@ namespace velmo::core {
 
 WelcomeView::WelcomeView(AuthService *auth, QWidget *parent)
     : QWidget(parent)
-    , m_auth(auth)
-{
+    , m_auth(auth) {
     setObjectName(QStringLiteral("app-dashboard-hub"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 28, 32, 28);
@@ -30,7 +29,8 @@ WelcomeView::WelcomeView(AuthService *auth, QWidget *parent)
     auto *grid = new QGridLayout;
     grid->setSpacing(theme::SpaceLg);
     const QList<std::array<QString, 3>> tiles{
-        {QStringLiteral("POS Billing"), QStringLiteral("Open the counter and start billing."), QStringLiteral("/pos")},
+        {QStringLiteral("POS Billing"), QStringLiteral("Open the counter and start billing."),
+         QStringLiteral("/pos")},
         {QStringLiteral("Categories"), QStringLiteral("Categories with their HSN codes and GST rates."),
          QStringLiteral("/dashboard/categories/all")},
         {QStringLiteral("Help Center"), QStringLiteral("Keyboard shortcuts and how-to guides."),
@@ -41,7 +41,8 @@ WelcomeView::WelcomeView(AuthService *auth, QWidget *parent)
         button->setObjectName(QStringLiteral("welcomeTile%1").arg(i));
         button->setMinimumSize(220, 96);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 14px 16px; border-radius: 10px; }"));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; padding: 14px 16px; border-radius: 10px; }"));
         const QString path = tiles.at(i)[2];
         connect(button, &QPushButton::clicked, this, [this, path] { Q_EMIT navigateRequested(path); });
         grid->addWidget(button, 0, i);
@@ -54,8 +55,7 @@ WelcomeView::WelcomeView(AuthService *auth, QWidget *parent)
     retranslate();
 }
 
-void WelcomeView::retranslate()
-{
+void WelcomeView::retranslate() {
     const QString name = m_auth->getUser().value(QLatin1String("name")).toString();
     m_greeting->setText(t("Welcome, {{name}}", {{QStringLiteral("name"), name}}));
     const QString branch = m_auth->getBranch().value(QLatin1String("name")).toString();
@@ -70,8 +70,7 @@ void WelcomeView::retranslate()
         tile.button->setText(t(tile.titleKey) + QLatin1Char('\n') + t(tile.textKey));
 }
 
-void WelcomeView::showEvent(QShowEvent *event)
-{
+void WelcomeView::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
     if (!m_tiles.isEmpty())
         m_tiles.first().button->setFocus();

@@ -11,8 +11,7 @@ class AuthService;
 
 // The first page after sign-in until the dashboards are in: who is signed in, where, and one
 // keyboard-reachable tile for each thing a pharmacy does first.
-class WelcomeView : public QWidget
-{
+class WelcomeView : public QWidget {
     Q_OBJECT
 public:
     explicit WelcomeView(AuthService *auth, QWidget *parent = nullptr);
@@ -26,8 +25,7 @@ protected:
 private:
     void retranslate();
 
-    struct Tile
-    {
+    struct Tile {
         QPushButton *button;
         QString titleKey, textKey, path;
     };
