@@ -1,6 +1,8 @@
 #include "backend.h"
 
+#include "areas.h"
 #include "crypto.h"
+#include "migrations.h"
 #include "schema.h"
 #include "seed.h"
 
@@ -21,15 +23,10 @@ Backend::Backend(const QString &connectionName)
     : m_db(connectionName)
     , m_context(std::make_unique<QObject>()) {
     m_hashing.setMaxThreadCount(2);
-    registerAuthRoutes(*this);
-    registerContextRoutes(*this);
-    registerCatalogueRoutes(*this);
-    registerStockRoutes(*this);
-    registerPeopleRoutes(*this);
-    registerPosRoutes(*this);
-    registerSalesRoutes(*this);
-    registerSalesDocsRoutes(*this);
-    registerReportRoutes(*this);
+    for (const Area &area : areas()) {
+        if (area.registerRoutes)
+            area.registerRoutes(*this);
+    }
 }
 
 Backend::~Backend() {
@@ -100,20 +97,14 @@ bool Backend::open(const QString &dataFile, bool fresh, int products, QString *e
     if (!m_db.open(dataFile, error))
         return false;
 
-    const int version = m_db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
-    const int tables =
-        m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")).toInt();
-    if (version == 0 && tables > 0) {
+    if (m_db.schemaVersion() == 0 && m_db.hasTables()) {
         *error = QStringLiteral("%1 is not a demo server data file").arg(dataFile);
         return false;
     }
-    if (version != 0 && version != kSchemaVersion) {
-        *error = QStringLiteral("%1 was written by another version of the demo server; start it with --fresh")
-                     .arg(dataFile);
+    if (!migrate(m_db, error)) {
+        *error = dataFile + QStringLiteral(": ") + *error;
         return false;
     }
-    if (!createSchema(m_db, error))
-        return false;
 
     const int tenants = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM tenants")).toInt();
     if (tenants == 0) {

@@ -172,6 +172,20 @@ bool Database::open(const QString &file, QString *error) {
     return true;
 }
 
+// The version lives in the file's header (SQLite's user_version), so a copied file carries it.
+int Database::schemaVersion() {
+    return scalar(QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+bool Database::setSchemaVersion(int version) {
+    // PRAGMA takes no bound value; the number is this program's own constant.
+    return exec(QStringLiteral("PRAGMA user_version=%1").arg(version)).has_value();
+}
+
+bool Database::hasTables() {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'")).toInt() > 0;
+}
+
 void Database::close() {
     if (!QSqlDatabase::contains(m_connectionName))
         return;

@@ -23,6 +23,7 @@ struct Column {
     QString name;
     ColumnType type = ColumnType::Text;
     QJsonValue defaultValue = QJsonValue::Undefined; // applied on insert when the body has no value
+    int since = 1;                                   // the migration step that added the column
 };
 
 // Every table has the implicit columns id, tenant_id, company_id, created_at and updated_at in addition
@@ -68,6 +69,12 @@ public:
     // Rows of a query as JSON, typed by the table spec where a column is known to it.
     QJsonObject rowToJson(const QSqlQuery &query, const TableSpec *spec,
                           const QHash<QString, ColumnType> &extraTypes = {}) const;
+
+    // The number of the last migration step applied to the file (0: none).
+    int schemaVersion();
+    bool setSchemaVersion(int version);
+    // Whether the file holds any table at all.
+    bool hasTables();
 
     bool beginTransaction();
     bool commit();

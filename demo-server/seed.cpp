@@ -3,6 +3,7 @@
 // classes. Names of firms and brands are invented; generic (salt) names are the ordinary chemical names.
 #include "seed.h"
 
+#include "areas.h"
 #include "crypto.h"
 #include "schema.h"
 
@@ -547,6 +548,8 @@ QStringList permissionsFor(const QString &username) {
     return kPermissionKeys;
 }
 
+} // namespace
+
 class Seeder {
 public:
     Seeder(Database &db, const SeedOptions &options)
@@ -556,29 +559,39 @@ public:
         , m_now(options.now.isValid() ? options.now : QDateTime::currentDateTime())
         , m_stamp(m_now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) {}
 
-    bool run(QString *error) {
-        if (!step(QStringLiteral("BEGIN")) || !organisation() || !people() || !categories() ||
-            !step(QStringLiteral("COMMIT"))) {
-            *error = m_error;
-            m_db.exec(QStringLiteral("ROLLBACK"));
+    // The seed steps of the areas. Each runs in one transaction, apart from the catalogue, which is
+    // written in chunks so that a very large one never holds one huge transaction.
+    bool seedOrganisation() {
+        return inTransaction([this] { return organisation(); });
+    }
+    bool seedSignIns() {
+        return inTransaction([this] { return people(); });
+    }
+    bool seedCatalogue() {
+        if (!inTransaction([this] { return categories(); }))
             return false;
-        }
-        // The catalogue is written in chunks so that a very large one never holds one huge transaction.
         if (!catalogue()) {
-            *error = m_error;
-            m_db.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
-        if (!step(QStringLiteral("BEGIN")) || !customersAndDoctors() || !policies() ||
-            !step(QStringLiteral("COMMIT")) || !step(QStringLiteral("ANALYZE"))) {
-            *error = m_error;
             m_db.exec(QStringLiteral("ROLLBACK"));
             return false;
         }
         return true;
     }
+    bool seedCustomers() {
+        return inTransaction([this] { return customersAndDoctors() && policies(); });
+    }
+    // Lets the query planner see the seeded tables.
+    bool finish() { return step(QStringLiteral("ANALYZE")); }
+    QString error() const { return m_error; }
 
 private:
+    template <typename Fn>
+    bool inTransaction(Fn fn) {
+        if (step(QStringLiteral("BEGIN")) && fn() && step(QStringLiteral("COMMIT")))
+            return true;
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+
     bool step(const QString &sql) {
         if (m_db.exec(sql))
             return true;
@@ -1342,7 +1355,18 @@ private:
     QSet<QString> m_phones;
 };
 
-} // namespace
+bool seedOrganisation(Seeder &seeder) {
+    return seeder.seedOrganisation();
+}
+bool seedSignIns(Seeder &seeder) {
+    return seeder.seedSignIns();
+}
+bool seedCatalogue(Seeder &seeder) {
+    return seeder.seedCatalogue();
+}
+bool seedCustomers(Seeder &seeder) {
+    return seeder.seedCustomers();
+}
 
 bool seedDemoData(Database &db, const SeedOptions &options, QString *error) {
     if (options.products < 0) {
@@ -1350,8 +1374,14 @@ bool seedDemoData(Database &db, const SeedOptions &options, QString *error) {
         return false;
     }
     Seeder seeder(db, options);
-    if (!seeder.run(error)) {
-        *error = QStringLiteral("seeding failed: ") + *error;
+    for (const Area &area : areas()) {
+        if (area.seed && !area.seed(seeder)) {
+            *error = QStringLiteral("seeding failed: ") + seeder.error();
+            return false;
+        }
+    }
+    if (!seeder.finish()) {
+        *error = QStringLiteral("seeding failed: ") + seeder.error();
         return false;
     }
     return true;
@@ -1362,9 +1392,6 @@ bool keepDemoDatesCurrent(Database &db, const QDate &today, QString *error) {
         *error = db.lastError();
         return false;
     };
-    if (!db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS demo_data_dates (id INTEGER PRIMARY KEY, "
-                                "seeded_at TEXT NOT NULL, dated_on TEXT NOT NULL)")))
-        return fail();
     QString seededAt;
     QDate datedOn;
     {

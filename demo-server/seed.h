@@ -23,6 +23,13 @@ struct SeedOptions {
     QDateTime now;
 };
 
+// The writer of the demo pharmacy; each area's seed step writes its part through it.
+class Seeder;
+bool seedOrganisation(Seeder &seeder); // tenant, companies, branches, counters, company settings
+bool seedSignIns(Seeder &seeder);      // employees and the demo sign-ins
+bool seedCatalogue(Seeder &seeder);    // categories, products and their batches
+bool seedCustomers(Seeder &seeder);    // customers, doctors and discount policies
+
 // Fills an empty database with the demo pharmacy. The same options always give the same rows (a fixed
 // seed, no clock-dependent choice beyond dates relative to `now`).
 bool seedDemoData(Database &db, const SeedOptions &options, QString *error);

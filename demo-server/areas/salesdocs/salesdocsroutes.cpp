@@ -30,44 +30,6 @@ double r2(double v) {
     return core::r2(v);
 }
 
-bool ensureTables(Database &db) {
-    static const char *const ddl[] = {
-        "CREATE TABLE IF NOT EXISTS sales_returns (id INTEGER PRIMARY KEY AUTOINCREMENT, tenant_id INTEGER "
-        "NOT "
-        "NULL, company_id INTEGER, return_number TEXT, sales_invoice_id INTEGER, customer_id INTEGER, "
-        "customer_name TEXT, phone TEXT, address TEXT, return_date TEXT, reason TEXT, status TEXT, total "
-        "REAL, "
-        "taxable_amount REAL, igst_amount REAL, cgst_amount REAL, sgst_amount REAL, net_amount REAL, "
-        "created_by INTEGER, created_by_name TEXT, created_at TEXT, updated_at TEXT)",
-        "CREATE INDEX IF NOT EXISTS sales_returns_sale ON sales_returns(sales_invoice_id)",
-        "CREATE TABLE IF NOT EXISTS sales_return_items (id INTEGER PRIMARY KEY AUTOINCREMENT, tenant_id "
-        "INTEGER "
-        "NOT NULL, company_id INTEGER, return_id INTEGER, sales_invoice_item_id INTEGER, stock_batch_id "
-        "INTEGER, "
-        "product_id INTEGER, product_name TEXT, brand_name TEXT, manufacturer TEXT, hsn_code TEXT, batch_no "
-        "TEXT, "
-        "expiry_date TEXT, gst_percent REAL, pack_size REAL, pack_type TEXT, base_unit TEXT, sold_unit TEXT, "
-        "quantity REAL, total_base_units REAL, mrp_per_unit REAL, purchase_price_per_unit REAL, landed_cost "
-        "REAL, taxable_amount REAL, igst_amount REAL, cgst_amount REAL, sgst_amount REAL, total REAL, "
-        "created_at TEXT, updated_at TEXT)",
-        "CREATE INDEX IF NOT EXISTS sales_return_items_return ON sales_return_items(return_id)",
-        "CREATE INDEX IF NOT EXISTS sales_return_items_item ON sales_return_items(sales_invoice_item_id)",
-        // One PIN hash per company (Argon2id, like the passwords).
-        "CREATE TABLE IF NOT EXISTS pos_admin_pins (id INTEGER PRIMARY KEY AUTOINCREMENT, tenant_id INTEGER "
-        "NOT "
-        "NULL, company_id INTEGER, pin_hash TEXT, created_at TEXT, updated_at TEXT)",
-        "CREATE UNIQUE INDEX IF NOT EXISTS pos_admin_pins_company ON pos_admin_pins(tenant_id, company_id)",
-        // Deactivations; creations and updates are read from the bills themselves.
-        "CREATE TABLE IF NOT EXISTS sales_audit (id INTEGER PRIMARY KEY AUTOINCREMENT, tenant_id INTEGER NOT "
-        "NULL, company_id INTEGER, sale_id INTEGER, invoice_no TEXT, user_name TEXT, action TEXT, "
-        "invoice_status TEXT, old_values TEXT, new_values TEXT, created_at TEXT, updated_at TEXT)"};
-    for (const char *statement : ddl) {
-        if (!db.exec(QString::fromLatin1(statement)))
-            return false;
-    }
-    return true;
-}
-
 QJsonArray rowsOf(Database &db, QSqlQuery &query) {
     QJsonArray rows;
     while (query.next())
@@ -188,14 +150,6 @@ public:
         : m_backend(backend) {}
 
     Database &db() { return m_backend.db(); }
-
-    // Runs a handler once the tables of this area exist (the data file may predate them).
-    template <typename Fn>
-    Reply guarded(RequestContext &ctx, Fn fn) {
-        if (!ensureTables(db()))
-            return Reply::serverError();
-        return fn(ctx);
-    }
 
     // ---- Bills ---------------------------------------------------------------------------------
 
@@ -1178,14 +1132,10 @@ void registerSalesDocsRoutes(Backend &backend) {
     auto docs = std::make_shared<SalesDocs>(backend);
     Router &r = backend.router();
     const auto on = [docs](Reply (SalesDocs::*fn)(RequestContext &)) {
-        return [docs, fn](RequestContext &ctx) {
-            return docs->guarded(ctx, [&](RequestContext &c) { return (*docs.*fn)(c); });
-        };
+        return [docs, fn](RequestContext &ctx) { return (*docs.*fn)(ctx); };
     };
     const auto document = [docs](Reply (SalesDocs::*fn)(RequestContext &, bool), bool inline_) {
-        return [docs, fn, inline_](RequestContext &ctx) {
-            return docs->guarded(ctx, [&](RequestContext &c) { return (*docs.*fn)(c, inline_); });
-        };
+        return [docs, fn, inline_](RequestContext &ctx) { return (*docs.*fn)(ctx, inline_); };
     };
     const QString viewSales = QStringLiteral("view_sales_invoices");
     const QString manageSales = QStringLiteral("manage_sales_invoices");

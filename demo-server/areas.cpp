@@ -1,0 +1,12 @@
+#include "areas.h"
+
+namespace velmo::demo {
+
+const QList<Area> &areas() {
+    // The organisation comes first: every other row belongs to one of its companies.
+    static const QList<Area> list{contextArea(), authArea(),  catalogueArea(),  stockArea(),
+                                  peopleArea(),  posArea(),   salesDocsArea(), reportsArea()};
+    return list;
+}
+
+} // namespace velmo::demo
