@@ -81,6 +81,12 @@ void registerSalesRoutes(Backend &backend);
 void registerSalesDocsRoutes(Backend &backend);
 void registerReportRoutes(Backend &backend);
 
+// Takes what a bill gave its customer back off the customer (points earned, points redeemed come
+// back, one order and visit fewer, its net amount off the lifetime spend, never below zero) and drops
+// the bill's loyalty entries; for a bill undone or deactivated.
+bool takeBackFromCustomer(Database &db, qint64 saleId, qint64 customerId, qint64 pointsEarned,
+                          qint64 pointsRedeemed, double netAmount, const QString &timestamp);
+
 // The user record as the login answer and the session carry it.
 QJsonObject userRecord(Database &db, qint64 userId);
 // A company or branch record of the tenant with its pharmacy fields lifted out of metadata; empty when

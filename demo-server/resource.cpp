@@ -219,6 +219,41 @@ std::optional<qint64> ResourceStore::count(const Where &where) const {
     return query->value(0).toLongLong();
 }
 
+std::optional<QJsonObject> ResourceStore::page(const RequestContext &ctx, const Where &where,
+                                               const ListOptions &options, const QString &orderBy) const {
+    const auto found = rows(ctx, where, options, orderBy);
+    const auto total = count(where);
+    if (!found || !total)
+        return std::nullopt;
+    return pageRecord(*found, *total, options.page, options.perPage);
+}
+
+std::optional<QJsonValue> listPage(Database &db, const ListQuery &query, const ListOptions &options,
+                                   const std::function<QJsonObject(const QSqlQuery &)> &toRow) {
+    QVariantList args = query.where.args;
+    QString statement = QStringLiteral("SELECT ") + query.select + QStringLiteral(" FROM ") + query.from +
+                        query.where.sql() + QStringLiteral(" ORDER BY ") + query.orderBy;
+    if (options.paged) {
+        statement += QStringLiteral(" LIMIT ? OFFSET ?");
+        args << options.perPage << qint64(options.page - 1) * options.perPage;
+    }
+    QJsonArray rows;
+    {
+        auto found = db.exec(statement, args);
+        if (!found)
+            return std::nullopt;
+        while (found->next())
+            rows.append(toRow ? toRow(*found) : db.rowToJson(*found, nullptr));
+    }
+    if (!options.paged)
+        return rows;
+    const QVariant total =
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + query.from + query.where.sql(), query.where.args);
+    if (!total.isValid())
+        return std::nullopt;
+    return pageRecord(rows, total.toLongLong(), options.page, options.perPage);
+}
+
 std::optional<QJsonObject> ResourceStore::find(const RequestContext &ctx, qint64 id) const {
     Where where = visibility(ctx);
     where.add(QStringLiteral("t.id = ?"), {id});
@@ -235,15 +270,12 @@ Reply ResourceStore::list(RequestContext &ctx) const {
         listOptions(ctx, m_resource.pagedByDefault, QStringLiteral("per_page"), m_resource.queryFilters);
     Where where = visibility(ctx);
     applyListOptions(ctx, options, where);
-    const auto found = rows(ctx, where, options);
-    if (!found)
-        return Reply::serverError();
-    if (!options.paged)
-        return Reply::ok(*found);
-    const auto total = count(where);
-    if (!total)
-        return Reply::serverError();
-    return Reply::ok(pageRecord(*found, *total, options.page, options.perPage));
+    if (!options.paged) {
+        const auto found = rows(ctx, where, options);
+        return found ? Reply::ok(*found) : Reply::serverError();
+    }
+    const auto found = page(ctx, where, options);
+    return found ? Reply::ok(*found) : Reply::serverError();
 }
 
 Reply ResourceStore::get(RequestContext &ctx) const {

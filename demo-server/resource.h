@@ -88,6 +88,20 @@ ListOptions listOptions(const RequestContext &ctx, bool pagedByDefault,
                         const QStringList &queryFilters = {});
 QJsonObject pageRecord(const QJsonArray &rows, qint64 total, int page, int perPage);
 
+// A list over any query, for lists that are not one resource (a joined document list, a history).
+// Every piece is trusted SQL of this program; values travel in `where`.
+struct ListQuery {
+    QString select; // the select list
+    QString from;   // the table with its joins
+    Where where;
+    QString orderBy;
+};
+// The one paging of such lists: the page record of `options` (or every row when the list is not
+// paged). Rows are converted by `toRow`, by default each column as the driver gives it. nullopt on a
+// database failure.
+std::optional<QJsonValue> listPage(Database &db, const ListQuery &query, const ListOptions &options,
+                                   const std::function<QJsonObject(const QSqlQuery &)> &toRow = {});
+
 class ResourceStore : public std::enable_shared_from_this<ResourceStore> {
 public:
     ResourceStore(Backend &backend, Resource resource);
@@ -107,6 +121,9 @@ public:
     std::optional<QJsonArray> rows(const RequestContext &ctx, const Where &where, const ListOptions &options,
                                    const QString &orderBy = QString()) const;
     std::optional<qint64> count(const Where &where) const;
+    // The page record of a list over `where`; nullopt on a database failure.
+    std::optional<QJsonObject> page(const RequestContext &ctx, const Where &where, const ListOptions &options,
+                                    const QString &orderBy = QString()) const;
     // The joins a query over `where` needs: none unless the condition names a joined table.
     QString joinsFor(const Where &where) const {
         return referencesJoins(where.sql()) ? m_resource.joins : QString();

@@ -4,6 +4,7 @@
 #include "seed.h"
 
 #include "areas.h"
+#include "core/money.h"
 #include "crypto.h"
 #include "schema.h"
 
@@ -107,8 +108,9 @@ QString gstin(Rng &rng, const QString &stateCode, QChar entity, QChar initial) {
     return first14 + gstinCheckCharacter(first14);
 }
 
+// Money is rounded by the client's rule, like every figure the server stores.
 double money(double value) {
-    return std::round(value * 100.0) / 100.0;
+    return core::r2(value);
 }
 
 // Prices on a pharmacy shelf end in whole or half rupees.

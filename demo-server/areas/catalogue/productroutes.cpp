@@ -29,38 +29,28 @@ Reply history(Backend &backend, const ResourceStore &products, RequestContext &c
     ListOptions options = listOptions(ctx, true);
     if (!ctx.hasQuery(QStringLiteral("per_page")))
         options.perPage = 10;
-    const QVariantList scope{ctx.idParam(), ctx.tenantId, ctx.companyId};
-    Database &db = backend.db();
-    const QVariant total =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_batches WHERE product_id = ? AND "
-                                 "tenant_id = ? AND company_id = ?"),
-                  scope);
-    QVariantList args = scope;
-    args << options.perPage << qint64(options.page - 1) * options.perPage;
-    auto query = db.exec(
-        QStringLiteral("SELECT b.invoice_date, p.product_name, p.manufacturer, b.supplier_name, "
-                       "b.supplier_invoice_number, b.batch_no, b.expiry_date, b.received_quantity, b.id "
-                       "FROM stock_batches b JOIN products p ON p.id = b.product_id "
-                       "WHERE b.product_id = ? AND b.tenant_id = ? AND b.company_id = ? "
-                       "ORDER BY b.invoice_date DESC, b.id DESC LIMIT ? OFFSET ?"),
-        args);
-    if (!query || !db.ok())
-        return Reply::serverError();
-    QJsonArray rows;
-    while (query->next()) {
-        rows.append(QJsonObject{{QStringLiteral("invoice_date"), query->value(0).toString()},
-                                {QStringLiteral("product_name"), query->value(1).toString()},
-                                {QStringLiteral("manufacturer"), query->value(2).toString()},
-                                {QStringLiteral("supplier_name"), query->value(3).toString()},
-                                {QStringLiteral("supplier_invoice_number"), query->value(4).toString()},
-                                {QStringLiteral("batch_number"), query->value(5).toString()},
-                                {QStringLiteral("expiry_date"), query->value(6).toString()},
-                                {QStringLiteral("quantity"), query->value(7).toDouble()},
-                                {QStringLiteral("stock_batch_id"), query->value(8).toLongLong()},
-                                // Batches here are not linked to a stored purchase invoice.
-                                {QStringLiteral("purchase_invoice_id"), QJsonValue()}});
-    }
-    return Reply::ok(pageRecord(rows, total.toLongLong(), options.page, options.perPage));
+    ListQuery query;
+    query.select = QStringLiteral(
+        "b.invoice_date, p.product_name, p.manufacturer, b.supplier_name, b.supplier_invoice_number, "
+        "b.batch_no, b.expiry_date, b.received_quantity, b.id");
+    query.from = QStringLiteral("stock_batches b JOIN products p ON p.id = b.product_id");
+    query.where.add(QStringLiteral("b.product_id = ? AND b.tenant_id = ? AND b.company_id = ?"),
+                    {ctx.idParam(), ctx.tenantId, ctx.companyId});
+    query.orderBy = QStringLiteral("b.invoice_date DESC, b.id DESC");
+    const auto page = listPage(backend.db(), query, options, [](const QSqlQuery &row) {
+        return QJsonObject{{QStringLiteral("invoice_date"), row.value(0).toString()},
+                           {QStringLiteral("product_name"), row.value(1).toString()},
+                           {QStringLiteral("manufacturer"), row.value(2).toString()},
+                           {QStringLiteral("supplier_name"), row.value(3).toString()},
+                           {QStringLiteral("supplier_invoice_number"), row.value(4).toString()},
+                           {QStringLiteral("batch_number"), row.value(5).toString()},
+                           {QStringLiteral("expiry_date"), row.value(6).toString()},
+                           {QStringLiteral("quantity"), row.value(7).toDouble()},
+                           {QStringLiteral("stock_batch_id"), row.value(8).toLongLong()},
+                           // Batches here are not linked to a stored purchase invoice.
+                           {QStringLiteral("purchase_invoice_id"), QJsonValue()}};
+    });
+    return page ? Reply::ok(*page) : Reply::serverError();
 }
 
 // Units sold per month over the last twelve months at the request's company, oldest first; months

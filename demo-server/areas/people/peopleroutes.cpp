@@ -1,5 +1,6 @@
 // Customers, doctors and discount policies, with the counter's own entry points to them.
 #include "backend.h"
+#include "core/money.h"
 #include "resource.h"
 #include "schema.h"
 
@@ -240,11 +241,8 @@ Reply counterList(const ResourceStore &store, RequestContext &ctx) {
     const ListOptions options = listOptions(ctx, true, QStringLiteral("limit"));
     Where where = store.visibility(ctx);
     store.applyListOptions(ctx, options, where);
-    const auto rows = store.rows(ctx, where, options);
-    const auto total = store.count(where);
-    if (!rows || !total)
-        return Reply::serverError();
-    return Reply::ok(pageRecord(*rows, *total, options.page, options.perPage));
+    const auto page = store.page(ctx, where, options);
+    return page ? Reply::ok(*page) : Reply::serverError();
 }
 
 Reply counterCreate(const ResourceStore &store, RequestContext &ctx, const QStringList &required) {
@@ -351,15 +349,15 @@ static Reply loyaltySummary(Backend &backend, RequestContext &ctx) {
         redeemable = std::min<qint64>(redeemable, static_cast<qint64>(std::floor(cap / pointsValue)));
     }
     redeemable = std::max<qint64>(0, redeemable);
-    return Reply::ok(QJsonObject{
-        {QStringLiteral("customer_id"), ctx.idParam()},
-        {QStringLiteral("is_active"), active},
-        {QStringLiteral("balance"), balance},
-        {QStringLiteral("points_value"), pointsValue},
-        {QStringLiteral("min_redemption_points"), minPoints},
-        {QStringLiteral("allow_redemption_as_discount"), asDiscount},
-        {QStringLiteral("max_redeemable_points"), redeemable},
-        {QStringLiteral("max_discount_amount"), std::round(redeemable * pointsValue * 100.0) / 100.0}});
+    return Reply::ok(
+        QJsonObject{{QStringLiteral("customer_id"), ctx.idParam()},
+                    {QStringLiteral("is_active"), active},
+                    {QStringLiteral("balance"), balance},
+                    {QStringLiteral("points_value"), pointsValue},
+                    {QStringLiteral("min_redemption_points"), minPoints},
+                    {QStringLiteral("allow_redemption_as_discount"), asDiscount},
+                    {QStringLiteral("max_redeemable_points"), redeemable},
+                    {QStringLiteral("max_discount_amount"), core::r2(double(redeemable) * pointsValue)}});
 }
 
 void registerPeopleRoutes(Backend &backend) {

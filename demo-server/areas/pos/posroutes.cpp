@@ -1,5 +1,6 @@
 // The counter's server side apart from bills: counter sessions, cash shifts and the bulk data.
 #include "backend.h"
+#include "core/money.h"
 #include "resource.h"
 #include "schema.h"
 
@@ -107,7 +108,7 @@ double systemBalance(Database &db, qint64 shiftId, double openingCash) {
                                                  "lower(payment_mode) = 'cash'"),
                                   {shiftId})
                             .toDouble();
-    return std::round((openingCash + cash) * 100.0) / 100.0;
+    return core::r2(openingCash + cash);
 }
 
 Resource shiftResource(Database *db) {
@@ -183,8 +184,7 @@ Resource shiftResource(Database *db) {
             const double expected = systemBalance(*db, existing->value(QStringLiteral("id")).toInteger(),
                                                   existing->value(QStringLiteral("opening_cash")).toDouble());
             body.insert(QStringLiteral("system_balance"), expected);
-            body.insert(QStringLiteral("difference"),
-                        std::round((closing->toDouble() - expected) * 100.0) / 100.0);
+            body.insert(QStringLiteral("difference"), core::r2(closing->toDouble() - expected));
             if (!body.contains(QStringLiteral("cash_status")))
                 body.insert(QStringLiteral("cash_status"), QStringLiteral("closed"));
         }

@@ -456,15 +456,8 @@ bool undo(Database &db, const RequestContext &ctx, qint64 saleId, const Applied 
             return false;
     }
     if (applied.customerId > 0) {
-        if (!db.exec(
-                QStringLiteral(
-                    "UPDATE customers SET loyalty_points = MAX(0, loyalty_points - ? + ?), "
-                    "number_of_orders = MAX(0, number_of_orders - 1), "
-                    "number_of_visits = MAX(0, number_of_visits - 1), "
-                    "total_lifetime_spend = MAX(0, total_lifetime_spend - ?), updated_at = ? WHERE id = ?"),
-                {applied.pointsEarned, applied.pointsRedeemed, applied.netAmount, ctx.timestamp(),
-                 applied.customerId}) ||
-            !db.exec(QStringLiteral("DELETE FROM loyalty_transactions WHERE sale_id = ?"), {saleId}))
+        if (!takeBackFromCustomer(db, saleId, applied.customerId, applied.pointsEarned,
+                                  applied.pointsRedeemed, applied.netAmount, ctx.timestamp()))
             return false;
     }
     return db
@@ -1100,6 +1093,21 @@ private:
 };
 
 } // namespace
+
+bool takeBackFromCustomer(Database &db, qint64 saleId, qint64 customerId, qint64 pointsEarned,
+                          qint64 pointsRedeemed, double netAmount, const QString &timestamp) {
+    const qint64 points = pointsRedeemed - pointsEarned;
+    return db.exec(
+               QStringLiteral(
+                   "UPDATE customers SET "
+                   "loyalty_points = CASE WHEN loyalty_points + ? > 0 THEN loyalty_points + ? ELSE 0 END, "
+                   "number_of_orders = CASE WHEN number_of_orders > 1 THEN number_of_orders - 1 ELSE 0 END, "
+                   "number_of_visits = CASE WHEN number_of_visits > 1 THEN number_of_visits - 1 ELSE 0 END, "
+                   "total_lifetime_spend = CASE WHEN total_lifetime_spend - ? > 0 "
+                   "THEN total_lifetime_spend - ? ELSE 0 END, updated_at = ? WHERE id = ?"),
+               {points, points, netAmount, netAmount, timestamp, customerId}) &&
+           db.exec(QStringLiteral("DELETE FROM loyalty_transactions WHERE sale_id = ?"), {saleId});
+}
 
 void registerSalesRoutes(Backend &backend) {
     auto store = registerResource(backend, saleResource());

@@ -3,6 +3,7 @@
 // with the rows in the envelope. SQL comes only from the constants below; the request chooses a
 // module, a period and which of the module's known columns to keep, never SQL text.
 #include "backend.h"
+#include "pdf.h"
 
 #include <QDate>
 #include <QFile>
@@ -200,20 +201,8 @@ QByteArray excelFile(const Table &table, const QString &title) {
     return file.readAll();
 }
 
-// A plain PDF 1.4 in A4 landscape with the standard Helvetica font: a title line, the generation
-// time and the table as text columns, 36 rows a page. Letters outside Latin-1 print as '?'.
+// A4 landscape: a title line, the generation time and the table as text columns, 36 rows a page.
 QByteArray pdfFile(const Table &table, const QString &title, const QString &generatedOn) {
-    auto pdfText = [](const QString &text) {
-        QByteArray out;
-        for (const QChar ch : text) {
-            const char16_t code = ch.unicode();
-            const char c = code < 256 ? char(code) : '?';
-            if (c == '(' || c == ')' || c == '\\')
-                out += '\\';
-            out += (code < 32) ? ' ' : c;
-        }
-        return out;
-    };
     const int columns = qMax(1, int(table.keys.size()));
     const double width = 842.0 - 60.0;
     const double columnWidth = width / columns;
@@ -225,69 +214,37 @@ QByteArray pdfFile(const Table &table, const QString &title, const QString &gene
     const int rowCount = int(qMin<qsizetype>(table.rows.size(), kPdfRowLimit));
     const int pages = qMax(1, (rowCount + rowsPerPage - 1) / rowsPerPage);
 
-    QVector<QByteArray> objects; // object n is objects[n - 1]
-    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.append(QByteArray()); // the page tree, filled in once the pages exist
-    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
-    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>");
-    QByteArray kids;
+    PdfWriter pdf(842, 595);
     for (int page = 0; page < pages; ++page) {
-        QByteArray content;
-        auto line = [&content](const char *font, int size, double x, double y, const QByteArray &text) {
-            content += "BT /" + QByteArray(font) + ' ' + QByteArray::number(size) + " Tf " +
-                       QByteArray::number(x) + ' ' + QByteArray::number(y, 'f', 1) + " Td (" + text +
-                       ") Tj ET\n";
-        };
+        pdf.newPage();
         double y = 595.0 - 40.0;
         if (page == 0) {
-            line("F2", 16, 30, y, pdfText(title));
+            pdf.text(30, y, title, 16, true);
             y -= 18;
-            line("F1", 10, 30, y, pdfText(generatedOn));
+            pdf.text(30, y, generatedOn, 10);
             y -= 22;
         }
         for (int c = 0; c < table.labels.size(); ++c)
-            line("F2", 8, 30 + c * columnWidth, y, pdfText(clip(table.labels.at(c))));
+            pdf.text(30 + c * columnWidth, y, clip(table.labels.at(c)), 8, true);
         y -= 4;
-        content +=
-            "30 " + QByteArray::number(y, 'f', 1) + " m 812 " + QByteArray::number(y, 'f', 1) + " l S\n";
+        pdf.rule(30, y, 812, y);
         y -= 10;
         const int first = page * rowsPerPage;
         for (int r = first; r < qMin(rowCount, first + rowsPerPage); ++r) {
             const QJsonObject &row = table.rows.at(r);
             for (int c = 0; c < table.keys.size(); ++c)
-                line("F1", 8, 30 + c * columnWidth, y, pdfText(clip(cellText(row.value(table.keys.at(c))))));
+                pdf.text(30 + c * columnWidth, y, clip(cellText(row.value(table.keys.at(c)))), 8);
             y -= 12;
         }
         if (table.rows.isEmpty())
-            line("F1", 10, 30, y, "No records for this period.");
-        line("F1", 8, 30, 20,
-             pdfText(QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages) +
-                     (table.rows.size() > rowCount ? QStringLiteral(" - first %1 rows").arg(rowCount)
-                                                   : QString())));
-        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
-                       "endstream");
-        const int contentId = int(objects.size());
-        objects.append(
-            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 842 595] /Resources << /Font << /F1 3 0 R "
-            "/F2 4 0 R >> >> /Contents " +
-            QByteArray::number(contentId) + " 0 R >>");
-        kids += QByteArray::number(objects.size()) + " 0 R ";
+            pdf.text(30, y, QStringLiteral("No records for this period."), 10);
+        pdf.text(
+            30, 20,
+            QStringLiteral("Page %1 of %2").arg(page + 1).arg(pages) +
+                (table.rows.size() > rowCount ? QStringLiteral(" - first %1 rows").arg(rowCount) : QString()),
+            8);
     }
-    objects[1] = "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages) + " >>";
-
-    QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-    QVector<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(pdf.size());
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    return pdf.finish();
 }
 
 Reply fileReply(const QByteArray &bytes, const QByteArray &type, const QString &module,

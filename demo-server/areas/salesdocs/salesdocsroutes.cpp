@@ -9,6 +9,7 @@
 #include "backend.h"
 #include "core/money.h"
 #include "crypto.h"
+#include "pdf.h"
 #include "resource.h"
 #include "sales/taxrule.h"
 
@@ -28,13 +29,6 @@ constexpr int kPinProofLifetimeSecs = 5 * 60;
 // The client's rounding (halves away from zero on the stored value), so both agree to the paisa.
 double r2(double v) {
     return core::r2(v);
-}
-
-QJsonArray rowsOf(Database &db, QSqlQuery &query) {
-    QJsonArray rows;
-    while (query.next())
-        rows.append(db.rowToJson(query, nullptr));
-    return rows;
 }
 
 // Search and filters of a list: each filter key maps to trusted SQL; values are always bound.
@@ -70,65 +64,21 @@ struct ListSql {
 
 std::optional<Reply> pageOf(Database &db, const QString &from, const QString &select, const ListSql &sql,
                             const QString &orderBy, const ListOptions &options, Reply *out) {
-    const QVariant total =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + from + sql.where.sql(), sql.where.args);
-    if (!total.isValid())
+    const auto page = listPage(db, ListQuery{select, from, sql.where, orderBy}, options);
+    if (!page)
         return Reply::serverError();
-    QVariantList args = sql.where.args;
-    QString statement = QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + from +
-                        sql.where.sql() + QStringLiteral(" ORDER BY ") + orderBy;
-    if (options.paged) {
-        statement += QStringLiteral(" LIMIT ? OFFSET ?");
-        args << options.perPage << qint64(options.page - 1) * options.perPage;
-    }
-    auto query = db.exec(statement, args);
-    if (!query)
-        return Reply::serverError();
-    const QJsonArray rows = rowsOf(db, *query);
-    *out = Reply::ok(options.paged
-                         ? QJsonValue(pageRecord(rows, total.toLongLong(), options.page, options.perPage))
-                         : QJsonValue(rows));
+    *out = Reply::ok(*page);
     return std::nullopt;
 }
 
-// A one-page PDF of plain text lines (Helvetica). Characters outside Latin-1 print as "?": the demo
-// has no font files; the client's own print layout is the full document.
+// A one-page A4 PDF of plain text lines; the client's own print layout is the full document.
 QByteArray plainPdf(const QStringList &lines) {
-    QByteArray content = "BT /F1 10 Tf 14 TL 48 800 Td\n";
-    int count = 0;
-    for (const QString &line : lines) {
-        if (++count > 52)
-            break;
-        QByteArray text;
-        for (const QChar c : line) {
-            const char16_t u = c.unicode();
-            const char ch = u < 32 || u > 255 ? '?' : char(u);
-            if (ch == '(' || ch == ')' || ch == '\\')
-                text += '\\';
-            text += ch;
-        }
-        content += '(' + text + ") Tj T*\n";
-    }
-    content += "ET\n";
-    QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
-        "/Contents 5 0 R >>",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream"};
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < objects.size(); ++i) {
-        offsets << pdf.size();
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
-    }
-    const qsizetype xref = pdf.size();
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    constexpr int kMaxLines = 52;
+    PdfWriter pdf(595, 842);
+    pdf.newPage();
+    for (qsizetype i = 0; i < qMin<qsizetype>(lines.size(), kMaxLines); ++i)
+        pdf.text(48, 800 - 14.0 * double(i), lines.at(i), 10);
+    return pdf.finish();
 }
 
 Reply pdfReply(const QStringList &lines, const QString &fileName, bool inline_) {
@@ -308,18 +258,12 @@ public:
             if (!sale || !sale->next())
                 return Reply::serverError();
             const qint64 customer = sale->value(0).toLongLong();
-            const QVariantList loyalty{sale->value(1).toLongLong(), sale->value(2).toLongLong(),
-                                       sale->value(3).toDouble(), ctx.timestamp(), customer};
+            const qint64 earned = sale->value(1).toLongLong();
+            const qint64 redeemed = sale->value(2).toLongLong();
+            const double net = sale->value(3).toDouble();
             sale.reset();
             if (customer > 0 &&
-                (!db().exec(
-                     QStringLiteral("UPDATE customers SET loyalty_points = MAX(0, loyalty_points - ? + ?), "
-                                    "number_of_orders = MAX(0, number_of_orders - 1), "
-                                    "number_of_visits = MAX(0, number_of_visits - 1), "
-                                    "total_lifetime_spend = MAX(0, total_lifetime_spend - ?), updated_at = ? "
-                                    "WHERE id = ?"),
-                     loyalty) ||
-                 !db().exec(QStringLiteral("DELETE FROM loyalty_transactions WHERE sale_id = ?"), {id})))
+                !takeBackFromCustomer(db(), id, customer, earned, redeemed, net, ctx.timestamp()))
                 return Reply::serverError();
         }
         if (!db().exec(

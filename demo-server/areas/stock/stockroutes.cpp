@@ -1,6 +1,7 @@
 // Stock batches: the stock list with its summary figures and report files, and the counter's batch
 // search.
 #include "backend.h"
+#include "core/money.h"
 #include "resource.h"
 
 #include <cmath>
@@ -8,10 +9,6 @@
 namespace velmo::demo {
 
 namespace {
-
-double round2(double value) {
-    return std::round(value * 100.0) / 100.0 + 0.0;
-}
 
 bool truthy(const QString &value) {
     const auto flag = fromJson(ColumnType::Bool, QJsonValue(value));
@@ -38,8 +35,8 @@ void decorateBatch(const RequestContext &ctx, QJsonObject &row) {
                expiry.isValid() ? QJsonValue(ctx.now.date().daysTo(expiry)) : QJsonValue());
     const double packSize = std::max(1.0, row.value(QStringLiteral("pack_size")).toDouble());
     row.insert(QStringLiteral("total_value"),
-               round2(row.value(QStringLiteral("current_quantity")).toDouble() / packSize *
-                      row.value(QStringLiteral("purchase_price_per_unit")).toDouble()));
+               core::r2(row.value(QStringLiteral("current_quantity")).toDouble() / packSize *
+                        row.value(QStringLiteral("purchase_price_per_unit")).toDouble()));
 }
 
 Filter like(const char *expr) {
@@ -123,19 +120,19 @@ Reply inventoryList(Backend &backend, const ResourceStore &store, RequestContext
         listOptions(ctx, true, QStringLiteral("per_page"), store.resource().queryFilters);
     Where where = store.visibility(ctx);
     store.applyListOptions(ctx, options, where);
-    const auto rows = store.rows(ctx, where, options);
-    const auto total = store.count(where);
-    if (!rows || !total)
+    auto page = store.page(ctx, where, options);
+    if (!page)
         return Reply::serverError();
 
     // Stock is valued at purchase cost per pack; "near expiry" is the next 90 days, "low" 10 units or less.
-    const QString worth =
-        QStringLiteral("t.current_quantity / MAX(t.pack_size, 1) * t.purchase_price_per_unit");
+    const QString worth = QStringLiteral("t.current_quantity / CASE WHEN t.pack_size > 1 THEN t.pack_size "
+                                         "ELSE 1 END * t.purchase_price_per_unit");
     const QString cost = QStringLiteral("COALESCE(NULLIF(t.landed_cost, 0), t.purchase_price_per_unit)");
     const QString sql =
         QStringLiteral(
             "SELECT COALESCE(SUM(%1), 0), "
-            "COALESCE(SUM(t.current_quantity / MAX(t.pack_size, 1) * (t.selling_price_per_unit - %2)), 0), "
+            "COALESCE(SUM(t.current_quantity / CASE WHEN t.pack_size > 1 THEN t.pack_size ELSE 1 END * "
+            "(t.selling_price_per_unit - %2)), 0), "
             "COALESCE(SUM(CASE WHEN t.expiry_date >= ? AND t.expiry_date <= ? THEN %1 ELSE 0 END), 0), "
             "COALESCE(SUM(CASE WHEN t.current_quantity <= 10 THEN 1 ELSE 0 END), 0) "
             "FROM stock_batches t %3%4")
@@ -145,13 +142,12 @@ Reply inventoryList(Backend &backend, const ResourceStore &store, RequestContext
     auto query = backend.db().exec(sql, args);
     if (!query || !query->next())
         return Reply::serverError();
-    const QJsonObject kpis{{QStringLiteral("total_stock_worth"), round2(query->value(0).toDouble())},
-                           {QStringLiteral("potential_profit_margin"), round2(query->value(1).toDouble())},
-                           {QStringLiteral("near_expiry_worth"), round2(query->value(2).toDouble())},
+    const QJsonObject kpis{{QStringLiteral("total_stock_worth"), core::r2(query->value(0).toDouble())},
+                           {QStringLiteral("potential_profit_margin"), core::r2(query->value(1).toDouble())},
+                           {QStringLiteral("near_expiry_worth"), core::r2(query->value(2).toDouble())},
                            {QStringLiteral("low_stock_count"), query->value(3).toLongLong()}};
-    QJsonObject page = pageRecord(*rows, *total, options.page, options.perPage);
-    page.insert(QStringLiteral("kpis"), kpis);
-    return Reply::ok(page);
+    page->insert(QStringLiteral("kpis"), kpis);
+    return Reply::ok(*page);
 }
 
 // The counter's batch search: batches with stock only, earliest expiry first (first expiry, first out).
