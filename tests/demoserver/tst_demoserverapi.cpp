@@ -3,6 +3,8 @@
 // stock rules (completed bills move stock, overselling changes nothing, offline bills are stored once).
 #include "billpayload.h"
 #include "demoserver.h"
+#include "demosession.h"
+#include "migrations.h"
 #include "seed.h"
 
 #include <QHttpMultiPart>
@@ -17,13 +19,15 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 using velmo::demo::DemoServer;
 using velmo::demo::DemoServerOptions;
 using velmo::demo::DemoServerThread;
+using velmo::test::DemoSession;
+using velmo::test::waitUntil;
+using Answer = velmo::test::DemoAnswer;
 
 namespace {
 
@@ -45,16 +49,6 @@ QString lastPasscode() {
     return code.match(g_passcodeLines.last()).captured(1);
 }
 
-struct Answer {
-    int status = -1;
-    QJsonObject body;
-    QJsonValue data() const { return body.value(QStringLiteral("data")); }
-    QJsonObject object() const { return data().toObject(); }
-    QJsonArray rows() const { return object().value(QStringLiteral("data")).toArray(); }
-    QString message() const { return body.value(QStringLiteral("message")).toString(); }
-    QJsonObject errors() const { return body.value(QStringLiteral("errors")).toObject(); }
-};
-
 const QDateTime kStart(QDate(2025, 6, 16), QTime(10, 30));
 
 } // namespace
@@ -66,25 +60,7 @@ private:
     Answer call(const QByteArray &verb, const QString &path, const QJsonObject &body = {},
                 const QString &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {},
                 const QUrl &base = {}) {
-        const QUrl api = base.isEmpty() ? m_server->apiUrl() : base;
-        QNetworkRequest request(QUrl(api.toString() + path));
-        if (!token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-        for (const auto &h : headers)
-            request.setRawHeader(h.first, h.second);
-        QByteArray payload;
-        if (verb == "POST" || verb == "PUT" || !body.isEmpty()) {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-            payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        }
-        QNetworkReply *reply = m_nam.sendCustomRequest(request, verb, payload);
-        Answer answer;
-        if (QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000)) {
-            answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            answer.body = QJsonDocument::fromJson(reply->readAll()).object();
-        }
-        reply->deleteLater();
-        return answer;
+        return m_demo.call(verb, path, body, token, headers, base);
     }
 
     QString login(const QString &loginValue, const QString &password) {
@@ -94,13 +70,7 @@ private:
         return a.object().value(QStringLiteral("token")).toString();
     }
 
-    static QString passwordOf(const QString &username) {
-        for (const auto &account : velmo::demo::demoAccounts()) {
-            if (account.username == username)
-                return account.password;
-        }
-        return QString();
-    }
+    static QString passwordOf(const QString &username) { return DemoSession::passwordOf(username); }
 
     // A batch of the retail company in date, with at least `minimum` base units, sold by the strip.
     QJsonObject stripBatch(double minimum) {
@@ -149,9 +119,7 @@ private:
             .toInteger(-1);
     }
 
-    QTemporaryDir m_dir;
-    DemoServer *m_server = nullptr;
-    QNetworkAccessManager m_nam;
+    DemoSession m_demo;
     QDateTime m_now = kStart;
     QString m_owner;
     qint64 m_retailId = 0;
@@ -163,17 +131,10 @@ private Q_SLOTS:
     void initTestCase() {
         g_previousHandler = qInstallMessageHandler(captureMessages);
         QLoggingCategory::setFilterRules(QStringLiteral("velmo.demo.debug=false"));
-        QVERIFY(m_dir.isValid());
-        m_server = new DemoServer(this);
-        m_server->setClock([this] { return m_now; });
-        DemoServerOptions options;
-        options.dataFile = m_dir.filePath(QStringLiteral("demo.sqlite"));
-        options.fresh = true;
-        options.products = 300;
-        QString error;
-        QVERIFY2(m_server->start(options, &error), qPrintable(error));
-        QCOMPARE(m_server->apiUrl().host(), QStringLiteral("127.0.0.1"));
-        QVERIFY(m_server->port() > 0);
+        const QString failure = m_demo.start({300, QStringLiteral("demo.sqlite"), [this] { return m_now; }});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(m_demo.server().apiUrl().host(), QStringLiteral("127.0.0.1"));
+        QVERIFY(m_demo.server().port() > 0);
 
         m_owner = login(QStringLiteral("owner"), passwordOf(QStringLiteral("owner")));
         QCOMPARE(m_owner.size(), 64);
@@ -194,8 +155,7 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() {
-        delete m_server;
-        m_server = nullptr;
+        m_demo.stop();
         qInstallMessageHandler(g_previousHandler);
     }
 
@@ -451,7 +411,7 @@ private Q_SLOTS:
         qint64 companyId = 0;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-            db.setDatabaseName(m_dir.filePath(QStringLiteral("demo.sqlite")));
+            db.setDatabaseName(m_demo.dataFile());
             QVERIFY(db.open());
             QSqlQuery q(db);
             QVERIFY2(q.exec(QStringLiteral(
@@ -643,9 +603,9 @@ private Q_SLOTS:
         picture.setBody(QByteArray("\x89PNG\r\n\x1a\n\r\n--not-a-boundary", 26));
         form->append(picture);
 
-        QNetworkRequest request(QUrl(m_server->apiUrl().toString() + QStringLiteral("/categories")));
+        QNetworkRequest request(QUrl(m_demo.server().apiUrl().toString() + QStringLiteral("/categories")));
         request.setRawHeader("Authorization", "Bearer " + m_owner.toLatin1());
-        QNetworkReply *reply = m_nam.post(request, form);
+        QNetworkReply *reply = m_demo.network().post(request, form);
         form->setParent(reply);
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 60000);
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201);
@@ -1245,17 +1205,17 @@ private Q_SLOTS:
     void unknownRouteAndMethod() {
         QCOMPARE(call("GET", QStringLiteral("/no-such-thing"), {}, m_owner).status, 404);
         QCOMPARE(call("PATCH", QStringLiteral("/customers"), {}, m_owner).status, 405);
-        const QUrl root(m_server->apiUrl().toString().replace(QStringLiteral("/api"), QString()));
+        const QUrl root(m_demo.server().apiUrl().toString().replace(QStringLiteral("/api"), QString()));
         QCOMPARE(call("GET", QStringLiteral("/index.html"), {}, {}, {}, root).status, 404);
 
         // A body that is not JSON: 400 for a signed-in caller, 401 (and nothing more) for anyone else.
         auto postRaw = [this](const QString &token) {
-            QNetworkRequest request(QUrl(m_server->apiUrl().toString() + QStringLiteral("/customers")));
+            QNetworkRequest request(QUrl(m_demo.server().apiUrl().toString() + QStringLiteral("/customers")));
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
             if (!token.isEmpty())
                 request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-            QNetworkReply *reply = m_nam.post(request, QByteArray("{not json"));
-            const bool done = QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000);
+            QNetworkReply *reply = m_demo.network().post(request, QByteArray("{not json"));
+            const bool done = waitUntil([reply] { return reply->isFinished(); }, 60000);
             const int status = done ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : -1;
             reply->deleteLater();
             return status;
@@ -1295,14 +1255,14 @@ private Q_SLOTS:
             QSqlDatabase::removeDatabase(QStringLiteral("reader"));
             return dump;
         };
-        const QByteArray a = firstProducts(m_dir.filePath(QStringLiteral("a.sqlite")));
-        const QByteArray b = firstProducts(m_dir.filePath(QStringLiteral("b.sqlite")));
+        const QByteArray a = firstProducts(m_demo.filePath(QStringLiteral("a.sqlite")));
+        const QByteArray b = firstProducts(m_demo.filePath(QStringLiteral("b.sqlite")));
         QVERIFY(a.count('\n') > 40);
         QCOMPARE(a, b);
     }
 
     void reopenKeepsData() {
-        const QString file = m_dir.filePath(QStringLiteral("reopen.sqlite"));
+        const QString file = m_demo.filePath(QStringLiteral("reopen.sqlite"));
         {
             DemoServer server;
             DemoServerOptions options;
@@ -1319,6 +1279,139 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(again.start(options, &error), qPrintable(error));
         QCOMPARE(again.seedMilliseconds(), 0);
+    }
+
+    // Invoices and reports are PDF files a reader can open: every object where the cross-reference
+    // table says, a page object for each page counted, and the document's own words in its text.
+    void documentsAreWellFormedPdf_data() {
+        QTest::addColumn<bool>("invoice");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("a bill's invoice") << true << 1;
+        QTest::newRow("a report of several pages") << false << 9; // 300 products, 36 rows a page
+    }
+
+    void documentsAreWellFormedPdf() {
+        QFETCH(bool, invoice);
+        QFETCH(int, pages);
+        QByteArray pdf;
+        QByteArray expectedText;
+        if (invoice) {
+            const QJsonObject batch = stripBatch(10);
+            QVERIFY(!batch.isEmpty());
+            const Answer sale = call("POST", QStringLiteral("/pos/sales"),
+                                     salePayload(batch, 1, QStringLiteral("completed")), m_owner);
+            QCOMPARE(sale.status, 201);
+            const Answer document = call("GET",
+                                         QStringLiteral("/sales/%1/download-invoice")
+                                             .arg(sale.object().value(QStringLiteral("id")).toInteger()),
+                                         {}, m_owner);
+            QCOMPARE(document.status, 200);
+            pdf = document.raw;
+            expectedText =
+                "(Tax Invoice " + sale.object().value(QStringLiteral("invoice_no")).toString().toLatin1();
+        } else {
+            const Answer report = call("POST", QStringLiteral("/reports/products"),
+                                       {{QStringLiteral("format"), QStringLiteral("pdf")}}, m_owner,
+                                       {{"X-Company-ID", QByteArray::number(m_retailId)}});
+            QCOMPARE(report.status, 200);
+            pdf = report.raw;
+            expectedText = "(Page 1 of " + QByteArray::number(pages);
+        }
+        QVERIFY(pdf.startsWith("%PDF-1.4\n"));
+        QVERIFY(pdf.endsWith("%%EOF\n"));
+        QVERIFY2(pdf.contains(expectedText), expectedText.constData());
+        const qsizetype startxref = pdf.lastIndexOf("startxref\n");
+        QVERIFY(startxref > 0);
+        const qsizetype xref = pdf.mid(startxref + 10).split('\n').first().toLongLong();
+        QCOMPARE(pdf.mid(xref, 5), QByteArray("xref\n"));
+        const QList<QByteArray> lines = pdf.mid(xref).split('\n');
+        const int objects = lines.at(1).split(' ').at(1).toInt() - 1;
+        QVERIFY(objects >= 5);
+        for (int n = 1; n <= objects; ++n) {
+            const qsizetype offset = lines.at(2 + n).left(10).toLongLong();
+            QVERIFY2(pdf.mid(offset).startsWith(QByteArray(QByteArray::number(n) + " 0 obj\n")),
+                     qPrintable(QString::number(n)));
+        }
+        QCOMPARE(pdf.count("/Type /Page /Parent"), qsizetype(pages));
+        QVERIFY(pdf.contains(QByteArray("/Count " + QByteArray::number(pages) + " >>")));
+    }
+
+    // A data file gets each schema step it lacks exactly once; a file of a newer server is refused.
+    void schemaStepsApplyOnce_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("after the first step") << 1 << true;
+        QTest::newRow("after the second step") << 2 << true;
+        QTest::newRow("up to date") << velmo::demo::latestSchemaVersion() << true;
+        QTest::newRow("of a newer server") << velmo::demo::latestSchemaVersion() + 1 << false;
+    }
+
+    void schemaStepsApplyOnce() {
+        QFETCH(int, version);
+        QFETCH(bool, opens);
+        const QString file = m_demo.filePath(QStringLiteral("steps-%1.sqlite").arg(version));
+        {
+            DemoServer server;
+            DemoServerOptions options;
+            options.dataFile = file;
+            options.products = 10;
+            QString error;
+            QVERIFY2(server.start(options, &error), qPrintable(error));
+        }
+        const auto onFile = [&file](const QStringList &statements) {
+            QVariant last;
+            {
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("steps"));
+                db.setDatabaseName(file);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    for (const QString &statement : statements) {
+                        if (!q.exec(statement)) {
+                            last = q.lastError().text();
+                            break;
+                        }
+                        last = q.next() ? q.value(0) : QVariant();
+                    }
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("steps"));
+            return last;
+        };
+        // The file as an older server left it: without the tables of the later steps.
+        QStringList rollBack;
+        for (const auto &step : velmo::demo::migrations()) {
+            if (step.number <= version)
+                continue;
+            for (const QString &table : step.createTables)
+                rollBack << QStringLiteral("DROP TABLE %1").arg(table);
+        }
+        if (version < 3)
+            rollBack << QStringLiteral("DROP TABLE demo_data_dates");
+        rollBack << QStringLiteral("PRAGMA user_version=%1").arg(version);
+        onFile(rollBack);
+
+        DemoServer again;
+        DemoServerOptions options;
+        options.dataFile = file;
+        QString error;
+        QCOMPARE(again.start(options, &error), opens);
+        if (!opens) {
+            QVERIFY(error.contains(QStringLiteral("newer")));
+            return;
+        }
+        QCOMPARE(onFile({QStringLiteral("PRAGMA user_version")}).toInt(), velmo::demo::latestSchemaVersion());
+        QCOMPARE(onFile({QStringLiteral("SELECT COUNT(*) FROM sales_audit")}).toInt(), 0);
+        QCOMPARE(onFile({QStringLiteral("SELECT COUNT(*) FROM demo_data_dates")}).toInt(), 1);
+        const QString owner = call("POST", QStringLiteral("/auth/login"),
+                                   {{QStringLiteral("login_value"), QStringLiteral("owner")},
+                                    {QStringLiteral("password"), passwordOf(QStringLiteral("owner"))}},
+                                   {}, {}, again.apiUrl())
+                                  .object()
+                                  .value(QStringLiteral("token"))
+                                  .toString();
+        QCOMPARE(call("GET", QStringLiteral("/sales-returns"), {}, owner, {}, again.apiUrl()).status, 200);
     }
 
     void runsOnItsOwnThread() {

@@ -4,7 +4,7 @@
 // offline numbers of another company, formulas in exported cells and numbers without meaning.
 #include "billpayload.h"
 #include "demoserver.h"
-#include "seed.h"
+#include "demosession.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -23,6 +22,9 @@
 
 using velmo::demo::DemoServer;
 using velmo::demo::DemoServerOptions;
+using velmo::test::DemoSession;
+using velmo::test::waitUntil;
+using Answer = velmo::test::DemoAnswer;
 
 namespace {
 
@@ -36,24 +38,10 @@ void captureMessages(QtMsgType type, const QMessageLogContext &context, const QS
         g_previousHandler(type, context, message);
 }
 
-struct Answer {
-    int status = -1;
-    QJsonObject body;
-    QByteArray raw;
-    QJsonValue data() const { return body.value(QStringLiteral("data")); }
-    QJsonObject object() const { return data().toObject(); }
-    QJsonArray rows() const { return object().value(QStringLiteral("data")).toArray(); }
-    QJsonObject errors() const { return body.value(QStringLiteral("errors")).toObject(); }
-};
-
 const QDateTime kStart(QDate(2025, 6, 16), QTime(10, 30));
 
 QString passwordOf(const QString &username) {
-    for (const auto &account : velmo::demo::demoAccounts()) {
-        if (account.username == username)
-            return account.password;
-    }
-    return QString();
+    return DemoSession::passwordOf(username);
 }
 
 QString s(const char *text) {
@@ -75,37 +63,14 @@ class TestDemoServerGuards : public QObject {
 private:
     Answer call(const QByteArray &verb, const QString &path, const QJsonObject &body = {},
                 const QString &token = {}, const QList<QPair<QByteArray, QByteArray>> &headers = {}) {
-        QNetworkRequest request(QUrl(m_server->apiUrl().toString() + path));
-        if (!token.isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
-        for (const auto &h : headers)
-            request.setRawHeader(h.first, h.second);
-        QByteArray payload;
-        if (verb != "GET") {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-            payload = QJsonDocument(body).toJson(QJsonDocument::Compact);
-        }
-        return send(request, verb, payload);
+        return m_demo.call(verb, path, body, token, headers);
     }
 
     Answer send(const QNetworkRequest &request, const QByteArray &verb, const QByteArray &payload) {
-        QNetworkReply *reply = m_nam.sendCustomRequest(request, verb, payload);
-        Answer answer;
-        if (QTest::qWaitFor([reply] { return reply->isFinished(); }, 60000)) {
-            answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            answer.raw = reply->readAll();
-            answer.body = QJsonDocument::fromJson(answer.raw).object();
-        }
-        reply->deleteLater();
-        return answer;
+        return m_demo.send(request, verb, payload);
     }
 
-    QString login(const QString &name) {
-        return call("POST", s("/auth/login"), {{s("login_value"), name}, {s("password"), passwordOf(name)}})
-            .object()
-            .value(s("token"))
-            .toString();
-    }
+    QString login(const QString &name) { return m_demo.signIn(name); }
 
     QString tokenOf(const QString &role) {
         if (role == u"cashier")
@@ -181,9 +146,7 @@ private:
         }
     }
 
-    QTemporaryDir m_dir;
-    DemoServer *m_server = nullptr;
-    QNetworkAccessManager m_nam;
+    DemoSession m_demo;
     QDateTime m_now = kStart;
     QString m_owner;
     QString m_cashier;
@@ -199,15 +162,8 @@ private Q_SLOTS:
     void initTestCase() {
         g_previousHandler = qInstallMessageHandler(captureMessages);
         QLoggingCategory::setFilterRules(QStringLiteral("velmo.demo.debug=false"));
-        QVERIFY(m_dir.isValid());
-        m_server = new DemoServer(this);
-        m_server->setClock([this] { return m_now; });
-        DemoServerOptions options;
-        options.dataFile = m_dir.filePath(s("guards.sqlite"));
-        options.fresh = true;
-        options.products = 300;
-        QString error;
-        QVERIFY2(m_server->start(options, &error), qPrintable(error));
+        const QString failure = m_demo.start({300, s("guards.sqlite"), [this] { return m_now; }});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         m_owner = login(s("owner"));
         m_cashier = login(s("cashier"));
         m_pharmacist = login(s("pharmacist"));
@@ -237,8 +193,7 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() {
-        delete m_server;
-        m_server = nullptr;
+        m_demo.stop();
         qInstallMessageHandler(g_previousHandler);
     }
 
@@ -938,22 +893,22 @@ private Q_SLOTS:
         QFETCH(int, status);
         QSemaphore held;
         QAtomicInt checking;
-        m_server->setHashingGate([&held, &checking] {
+        m_demo.server().setHashingGate([&held, &checking] {
             checking.storeRelease(1);
             held.acquire();
         });
-        QNetworkRequest request(QUrl(m_server->apiUrl().toString() + s("/auth/login")));
+        QNetworkRequest request(QUrl(m_demo.server().apiUrl().toString() + s("/auth/login")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, s("application/json"));
-        QNetworkReply *login = m_nam.post(
+        QNetworkReply *login = m_demo.network().post(
             request,
             QJsonDocument(QJsonObject{{s("login_value"), name}, {s("password"), password}}).toJson());
         // Once the server has the sign-in in hand, another user asks for his record.
-        QVERIFY(QTest::qWaitFor([&] { return checking.loadAcquire() == 1 || login->isFinished(); }, 60000));
+        QVERIFY(waitUntil([&] { return checking.loadAcquire() == 1 || login->isFinished(); }, 60000));
         const Answer me = call("GET", s("/auth/me"), {}, m_owner);
         const bool waiting = !login->isFinished();
         held.release();
-        QVERIFY(QTest::qWaitFor([login] { return login->isFinished(); }, 60000));
-        m_server->setHashingGate({});
+        QVERIFY(waitUntil([login] { return login->isFinished(); }, 60000));
+        m_demo.server().setHashingGate({});
         QCOMPARE(me.status, 200);
         QVERIFY(waiting);
         QCOMPARE(login->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
