@@ -1,17 +1,15 @@
 // Proves the stock services against the demo server over loopback: the stock list page with its
 // summary figures, a narrowing filter, and sellable batches offered earliest expiry first.
 #include "core/api/apiclient.h"
-#include "demoserver.h"
+#include "demosession.h"
 #include "inventory/batchpicking.h"
 #include "inventory/inventoryservice.h"
 #include "inventory/stockbatchservice.h"
 #include "inventory/stocklist.h"
-#include "seed.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmo::core;
@@ -24,8 +22,7 @@ const QDateTime kNow(QDate(2026, 12, 15), QTime(10, 0), Qt::UTC);
 class TestStockDemo : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    velmo::demo::DemoServer *m_server = nullptr;
+    velmo::test::DemoSession m_demo;
     QNetworkAccessManager m_network;
     std::unique_ptr<ApiClient> m_api;
     RequestCredentials m_credentials;
@@ -40,29 +37,13 @@ class TestStockDemo : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         qRegisterMetaType<ApiResult>();
-        m_server = new velmo::demo::DemoServer(this);
-        m_server->setClock([] { return kNow; });
-        velmo::demo::DemoServerOptions options;
-        options.products = 300;
-        QString error;
-        QVERIFY2(m_server->start(options, &error), qPrintable(error));
-
-        m_api = std::make_unique<ApiClient>(m_server->apiUrl().toString(), &m_network);
+        const QString failure = m_demo.start({300, QStringLiteral("demo.sqlite"), [] { return kNow; }});
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        m_api = std::make_unique<ApiClient>(m_demo.apiUrl().toString(), &m_network);
         m_api->setCredentialsProvider([this] { return m_credentials; });
-
-        QString password;
-        for (const auto &account : velmo::demo::demoAccounts()) {
-            if (account.username == QLatin1String("owner"))
-                password = account.password;
-        }
+        m_credentials.token = m_demo.signIn(QStringLiteral("owner"));
+        QVERIFY(!m_credentials.token.isEmpty());
         QObject owner;
-        const ApiResult login =
-            wait(m_api->post(QStringLiteral("/auth/login"),
-                             QJsonObject{{QStringLiteral("login_value"), QStringLiteral("owner")},
-                                         {QStringLiteral("password"), password}},
-                             &owner));
-        QVERIFY2(login.ok, qPrintable(login.failureText()));
-        m_credentials.token = login.data.toObject().value(QStringLiteral("token")).toString();
         const ApiResult companies = wait(m_api->get(QStringLiteral("/companies"), QUrlQuery(), &owner));
         for (const QJsonValue &c : companies.data.toArray()) {
             if (c.toObject().value(QStringLiteral("operation_mode")).toString() == QLatin1String("retail"))
@@ -73,7 +54,7 @@ private Q_SLOTS:
 
     void cleanupTestCase() {
         m_api.reset();
-        delete m_server;
+        m_demo.stop();
     }
 
     void stockListPage() {
