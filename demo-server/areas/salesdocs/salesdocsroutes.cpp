@@ -62,13 +62,11 @@ struct ListSql {
     }
 };
 
-std::optional<Reply> pageOf(Database &db, const QString &from, const QString &select, const ListSql &sql,
-                            const QString &orderBy, const ListOptions &options, Reply *out) {
+// A document list through the server's one paging; 500 on a database failure.
+Reply listOf(Database &db, const QString &from, const QString &select, const ListSql &sql,
+             const QString &orderBy, const ListOptions &options) {
     const auto page = listPage(db, ListQuery{select, from, sql.where, orderBy}, options);
-    if (!page)
-        return Reply::serverError();
-    *out = Reply::ok(*page);
-    return std::nullopt;
+    return page ? Reply::ok(*page) : Reply::serverError();
 }
 
 // A one-page A4 PDF of plain text lines; the client's own print layout is the full document.
@@ -121,11 +119,8 @@ public:
         sql.addSearch(options.search, {QStringLiteral("t.invoice_no"), QStringLiteral("t.customer_name"),
                                        QStringLiteral("t.doctor_name"), QStringLiteral("t.created_by_name")});
         addSaleFilters(sql, options);
-        Reply reply;
-        if (auto failed = pageOf(db(), QStringLiteral("pos_sales t"), saleColumns(), sql,
-                                 QStringLiteral("t.invoice_date DESC, t.id DESC"), options, &reply))
-            return *failed;
-        return reply;
+        return listOf(db(), QStringLiteral("pos_sales t"), saleColumns(), sql,
+                      QStringLiteral("t.invoice_date DESC, t.id DESC"), options);
     }
 
     Reply stats(RequestContext &ctx) {
@@ -190,11 +185,7 @@ public:
             sql.where.add(QStringLiteral("t.terminal_id = ?"), {terminal});
         ListOptions all;
         all.paged = false;
-        Reply reply;
-        if (auto failed = pageOf(db(), QStringLiteral("pos_sales t"), saleColumns(), sql,
-                                 QStringLiteral("t.id"), all, &reply))
-            return *failed;
-        return reply;
+        return listOf(db(), QStringLiteral("pos_sales t"), saleColumns(), sql, QStringLiteral("t.id"), all);
     }
 
     Reply getSale(RequestContext &ctx) {
@@ -314,17 +305,13 @@ public:
         sql.where.add(QStringLiteral("s.invoice_status NOT IN ('pending', 'hold', 'cancelled')"));
         sql.addSearch(options.search, {QStringLiteral("i.product_name"), QStringLiteral("i.batch_no"),
                                        QStringLiteral("s.invoice_no")});
-        Reply reply;
-        if (auto failed =
-                pageOf(db(), QStringLiteral("pos_sale_items i JOIN pos_sales s ON s.id = i.sale_id"),
-                       QStringLiteral(
-                           "i.id, i.sale_id, s.invoice_no, s.invoice_date, i.product_id, i.product_name, "
+        return listOf(
+            db(), QStringLiteral("pos_sale_items i JOIN pos_sales s ON s.id = i.sale_id"),
+            QStringLiteral("i.id, i.sale_id, s.invoice_no, s.invoice_date, i.product_id, i.product_name, "
                            "i.batch_no, i.expiry_date, i.gst_percent, i.gst_percent AS gst_rate, i.subtotal, "
                            "i.quantity, i.sold_unit, COALESCE(NULLIF(i.final_price, 0), i.sale_price, "
                            "i.mrp_per_unit) AS unit_price, i.discount_amount"),
-                       sql, QStringLiteral("s.invoice_date DESC, i.id DESC"), options, &reply))
-            return *failed;
-        return reply;
+            sql, QStringLiteral("s.invoice_date DESC, i.id DESC"), options);
     }
 
     // ---- Returns -------------------------------------------------------------------------------
@@ -341,13 +328,10 @@ public:
                         {QStringLiteral("return_number"), QStringLiteral("t.return_number")}},
                        {{QStringLiteral("return_date_from"), QStringLiteral("t.return_date")}},
                        {{QStringLiteral("return_date_to"), QStringLiteral("t.return_date")}});
-        Reply reply;
-        if (auto failed = pageOf(
-                db(), QStringLiteral("sales_returns t LEFT JOIN pos_sales s ON s.id = t.sales_invoice_id"),
-                QStringLiteral("t.*, s.invoice_no"), sql, QStringLiteral("t.return_date DESC, t.id DESC"),
-                options, &reply))
-            return *failed;
-        return reply;
+        return listOf(db(),
+                      QStringLiteral("sales_returns t LEFT JOIN pos_sales s ON s.id = t.sales_invoice_id"),
+                      QStringLiteral("t.*, s.invoice_no"), sql,
+                      QStringLiteral("t.return_date DESC, t.id DESC"), options);
     }
 
     Reply getReturn(RequestContext &ctx) {
@@ -593,14 +577,10 @@ private:
                         {QStringLiteral("from_date"), QStringLiteral("t.created_at")}},
                        {{QStringLiteral("invoice_date_to"), QStringLiteral("t.created_at")},
                         {QStringLiteral("to_date"), QStringLiteral("t.created_at")}});
-        Reply reply;
-        if (auto failed =
-                pageOf(db(), audit,
-                       QStringLiteral("t.sale_id AS id, t.created_at, t.invoice_no, t.user_name, t.action, "
-                                      "t.invoice_status, t.old_values, t.new_values"),
-                       sql, QStringLiteral("t.created_at DESC"), options, &reply))
-            return *failed;
-        return reply;
+        return listOf(db(), audit,
+                      QStringLiteral("t.sale_id AS id, t.created_at, t.invoice_no, t.user_name, t.action, "
+                                     "t.invoice_status, t.old_values, t.new_values"),
+                      sql, QStringLiteral("t.created_at DESC"), options);
     }
 
     std::optional<QJsonObject> loadSale(const RequestContext &ctx, qint64 id) {
