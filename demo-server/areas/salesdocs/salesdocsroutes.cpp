@@ -92,6 +92,21 @@ QString money(double v) {
     return QString::number(r2(v), 'f', 2);
 }
 
+// A bill or a return as a one-page document: its heading lines, a line per item with the item's
+// amount under `amountKey`, and its total line.
+Reply documentReply(QStringList lines, const QJsonArray &items, const QString &amountKey,
+                    const QString &total, const QString &fileName, bool inline_) {
+    for (const QJsonValue &v : items) {
+        const QJsonObject i = v.toObject();
+        lines << QStringLiteral("%1  x %2  %3")
+                     .arg(i.value(QStringLiteral("product_name")).toString(),
+                          QString::number(i.value(QStringLiteral("quantity")).toDouble()),
+                          money(i.value(amountKey).toDouble()));
+    }
+    lines << QString() << total;
+    return pdfReply(lines, fileName, inline_);
+}
+
 class SalesDocs {
 public:
     explicit SalesDocs(Backend &backend)
@@ -286,16 +301,10 @@ public:
             QStringLiteral("Date: ") + sale->value(QStringLiteral("invoice_date")).toString(),
             QStringLiteral("Customer: ") + sale->value(QStringLiteral("customer_name")).toString(),
             QString()};
-        for (const QJsonValue &v : sale->value(QStringLiteral("items")).toArray()) {
-            const QJsonObject i = v.toObject();
-            lines << QStringLiteral("%1  x %2  %3")
-                         .arg(i.value(QStringLiteral("product_name")).toString(),
-                              QString::number(i.value(QStringLiteral("quantity")).toDouble()),
-                              money(i.value(QStringLiteral("subtotal")).toDouble()));
-        }
-        lines << QString()
-              << QStringLiteral("Net amount: ") + money(sale->value(QStringLiteral("net_amount")).toDouble());
-        return pdfReply(lines, QStringLiteral("Invoice_%1.pdf").arg(ctx.idParam()), inline_);
+        return documentReply(
+            lines, sale->value(QStringLiteral("items")).toArray(), QStringLiteral("subtotal"),
+            QStringLiteral("Net amount: ") + money(sale->value(QStringLiteral("net_amount")).toDouble()),
+            QStringLiteral("Invoice_%1.pdf").arg(ctx.idParam()), inline_);
     }
 
     Reply listItems(RequestContext &ctx) {
@@ -419,16 +428,10 @@ public:
             QStringLiteral("Date: ") + record->value(QStringLiteral("return_date")).toString(),
             QStringLiteral("Customer: ") + record->value(QStringLiteral("customer_name")).toString(),
             QStringLiteral("Reason: ") + record->value(QStringLiteral("reason")).toString(), QString()};
-        for (const QJsonValue &v : record->value(QStringLiteral("items")).toArray()) {
-            const QJsonObject i = v.toObject();
-            lines << QStringLiteral("%1  x %2  %3")
-                         .arg(i.value(QStringLiteral("product_name")).toString(),
-                              QString::number(i.value(QStringLiteral("quantity")).toDouble()),
-                              money(i.value(QStringLiteral("total")).toDouble()));
-        }
-        lines << QString()
-              << QStringLiteral("Refund: ") + money(record->value(QStringLiteral("net_amount")).toDouble());
-        return pdfReply(lines, QStringLiteral("SalesReturn_%1.pdf").arg(ctx.idParam()), inline_);
+        return documentReply(lines, record->value(QStringLiteral("items")).toArray(), QStringLiteral("total"),
+                             QStringLiteral("Refund: ") +
+                                 money(record->value(QStringLiteral("net_amount")).toDouble()),
+                             QStringLiteral("SalesReturn_%1.pdf").arg(ctx.idParam()), inline_);
     }
 
     // The demo server sends no mail: it checks the return exists and the address looks like one.
