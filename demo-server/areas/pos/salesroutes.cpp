@@ -822,13 +822,9 @@ public:
         const qint64 id = m_store->insert(ctx, values);
         if (id <= 0 || !insertItems(db(), ctx, id, input.items))
             return Reply::serverError();
-        if (values.value(QStringLiteral("invoice_status")).toString() == u"completed") {
-            bool failed = false;
-            if (auto refusal = apply(db(), ctx, id, &failed))
-                return *refusal;
-            if (failed)
-                return Reply::serverError();
-        }
+        if (auto refusal =
+                applyIfCompleted(ctx, id, values.value(QStringLiteral("invoice_status")).toString()))
+            return *refusal;
         if (!tx.commit())
             return Reply::serverError();
         const auto record = load(ctx, id);
@@ -837,6 +833,19 @@ public:
         qCInfo(lcDemo).noquote() << "bill" << *invoiceNo << "saved as"
                                  << values.value(QStringLiteral("invoice_status")).toString();
         return Reply::created(*record, QStringLiteral("Sale saved successfully."));
+    }
+
+    // A completed bill takes its stock (and books its loyalty) as it is saved; a pending or held one
+    // waits. The refusal or failure to answer, nothing when the bill stands.
+    std::optional<Reply> applyIfCompleted(const RequestContext &ctx, qint64 id, const QString &status) {
+        if (status != u"completed")
+            return std::nullopt;
+        bool failed = false;
+        if (auto refusal = apply(db(), ctx, id, &failed))
+            return refusal;
+        if (failed)
+            return Reply::serverError();
+        return std::nullopt;
     }
 
     Reply update(RequestContext &ctx) {
@@ -898,13 +907,9 @@ public:
                 !insertItems(db(), ctx, id, input.items))
                 return Reply::serverError();
         }
-        if (input.header.value(QStringLiteral("invoice_status")).toString() == u"completed") {
-            bool failed = false;
-            if (auto refusal = apply(db(), ctx, id, &failed))
-                return *refusal;
-            if (failed)
-                return Reply::serverError();
-        }
+        if (auto refusal =
+                applyIfCompleted(ctx, id, input.header.value(QStringLiteral("invoice_status")).toString()))
+            return *refusal;
         if (!tx.commit())
             return Reply::serverError();
         const auto record = load(ctx, id);
