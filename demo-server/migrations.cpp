@@ -45,8 +45,8 @@ bool applyStep(Database &db, const Migration &step, QString *error) {
         if (created == 0 || created >= step.number)
             continue;
         for (const Column &c : spec.columns) {
-            if (c.since == step.number &&
-                !db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(spec.name, c.name, sqlType(c.type))))
+            if (c.since == step.number && !db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                                       .arg(spec.name, c.name, sqlType(c.type))))
                 return fail();
         }
     }
@@ -66,10 +66,26 @@ const QList<Migration> &migrations() {
     static const QList<Migration> steps{
         {1,
          QStringLiteral("organisation, sign-in, catalogue, stock, customers and counter"),
-         tablesOf({"tenants", "companies", "counters", "employees", "users", "auth_tokens", "password_resets",
-                   "categories", "products", "stock_batches", "customers", "doctors", "discount_policies",
-                   "loyalty_settings", "loyalty_transactions", "pos_sessions", "pos_shifts", "pos_sales",
-                   "pos_sale_items", "invoice_sequences"}),
+         tablesOf({"tenants",
+                   "companies",
+                   "counters",
+                   "employees",
+                   "users",
+                   "auth_tokens",
+                   "password_resets",
+                   "categories",
+                   "products",
+                   "stock_batches",
+                   "customers",
+                   "doctors",
+                   "discount_policies",
+                   "loyalty_settings",
+                   "loyalty_transactions",
+                   "pos_sessions",
+                   "pos_shifts",
+                   "pos_sales",
+                   "pos_sale_items",
+                   "invoice_sequences"}),
          {}},
         {2,
          QStringLiteral("sales returns, administrator PINs and the sales audit"),

@@ -44,7 +44,8 @@ Area salesDocsArea() {
          real("cgst_amount"),
          real("sgst_amount"),
          real("total")},
-        {QStringLiteral("CREATE INDEX IF NOT EXISTS sales_return_items_return ON sales_return_items(return_id)"),
+        {QStringLiteral(
+             "CREATE INDEX IF NOT EXISTS sales_return_items_return ON sales_return_items(return_id)"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS sales_return_items_item ON "
                         "sales_return_items(sales_invoice_item_id)")}};
 
