@@ -44,16 +44,6 @@ QString txt(const char *key, const QVariantMap &params = {}) {
 
 const QString kNotAvailable = QStringLiteral("N/A");
 
-// A create that failed before any byte reached the server (nothing listens, no route, no such
-// host): the bill certainly does not exist there.
-bool neverReachedServer(const core::ApiResult &result) {
-    if (result.status != 0)
-        return false;
-    const QString error = result.transportError.toLower();
-    return error.contains(QLatin1String("connection refused")) ||
-           error.contains(QLatin1String("not found")) || error.contains(QLatin1String("unreachable"));
-}
-
 // Only a readable answer of the server that refuses the context may make the counter forget it:
 // a transport failure, a server error, a missing route or a page that is not the envelope says
 // nothing about the context.
@@ -98,30 +88,6 @@ QList<QJsonObject> objectList(const QJsonValue &value) {
     for (const QJsonValue &v : std::as_const(array))
         out.append(v.toObject());
     return out;
-}
-
-// The failure text of a save, in the order the counter has always shown it: the answer's error,
-// else its message, else the fixed text; without an answer, the transport's own words.
-QString saveFailureText(const core::ApiResult &result, const QString &fallback) {
-    const QJsonObject body = result.body.toObject();
-    const QJsonValue error = body.value(k("error"));
-    if (error.isString() && !error.toString().isEmpty())
-        return error.toString();
-    if (error.isObject()) {
-        const QJsonObject e = error.toObject();
-        for (const char *key : {"message", "error"}) {
-            if (!e.value(k(key)).toString().isEmpty())
-                return e.value(k(key)).toString();
-        }
-    }
-    if (result.status != 0) {
-        if (!result.message.isEmpty())
-            return result.message;
-        if (!result.errors.isEmpty())
-            return result.failureText(fallback);
-        return fallback;
-    }
-    return result.transportError.isEmpty() ? fallback : result.transportError;
 }
 
 PosMessage::Level levelOf(AlertSeverity severity) {
@@ -1584,7 +1550,7 @@ void PosController::reconcileThenSave(SaveKind kind, const QJsonObject &before,
             setSaving(false);
             m_header = before;
             ask(QStringLiteral("save-failed"), PosMessage::Level::Error, txt("POS Creation Failed"),
-                saveFailureText(result, txt("Failed to create POS entry.")),
+                result.failureText(txt("Failed to create POS entry.")),
                 {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, {});
             if (after)
                 after(false);
@@ -1642,10 +1608,9 @@ void PosController::abandonSave() {
         m_saveRequest->deleteLater();
         m_saveRequest = nullptr;
     }
-    core::ApiResult timedOut;
-    timedOut.transportError = QStringLiteral("The server did not answer in time.");
     if (auto handler = std::exchange(m_saveHandler, {}))
-        handler(timedOut);
+        handler(core::ApiResult::transportFailed(core::ApiFailure::TimedOut,
+                                                 QStringLiteral("The server did not answer in time.")));
 }
 
 QJsonObject PosController::keptBill() const {
@@ -1729,13 +1694,13 @@ void PosController::onSaveFinished(const core::ApiResult &result, SaveKind kind,
         // No answer, a server error or an answer that came but could not be read: the server may
         // have saved the bill, so it is looked up before it is sent again.
         if (creating && (result.status == 0 || result.status >= 500 || core::isUnreadable(result)) &&
-            !neverReachedServer(result))
+            result.mayHaveReachedServer())
             m_uncertainCreate = true;
         const QString title = creating ? txt("POS Creation Failed") : txt("POS Update Failed");
         const QString fallback =
             creating ? txt("Failed to create POS entry.") : txt("Failed to update POS entry.");
         setSaving(false);
-        ask(QStringLiteral("save-failed"), PosMessage::Level::Error, title, saveFailureText(result, fallback),
+        ask(QStringLiteral("save-failed"), PosMessage::Level::Error, title, result.failureText(fallback),
             {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, {});
         if (after)
             after(false);

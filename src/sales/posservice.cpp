@@ -130,16 +130,7 @@ core::ApiRequest *PosService::refreshCurrentSession(qint64 terminalId, QObject *
     core::ApiRequest *request = getCurrentSession(terminalId, owner);
     connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
         if (!result.ok) {
-            QString text = result.body.toObject()
-                               .value(QLatin1String("error"))
-                               .toObject()
-                               .value(QLatin1String("message"))
-                               .toString();
-            if (text.isEmpty())
-                text = result.transportError;
-            if (text.isEmpty())
-                text = QStringLiteral("Failed to load session");
-            setError(text);
+            setError(result.failureText(QStringLiteral("Failed to load session")));
             clearSession();
         }
         setLoading(false);

@@ -3,6 +3,7 @@
 // (values exactly as typed), update by POST, the response cache for counter data (one session's
 // answers never answer another's) and the local-first logout.
 
+#include "badanswerserver.h"
 #include "core/api/answershape.h"
 #include "core/api/apiclient.h"
 #include "core/api/basecrudservice.h"
@@ -15,6 +16,7 @@
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -24,6 +26,23 @@
 using namespace velmo::core;
 using velmo::test::MockClock;
 using velmo::test::RecordingHttpServer;
+
+namespace {
+// How a call ends, for the failure-kind table.
+enum class Way {
+    Answered,
+    ErrorStatus,
+    NotJson,
+    WrongShape,
+    CutOff,
+    Trickle,
+    Silent,
+    Dropped,
+    Aborted,
+    NobodyListens,
+    OutsideAddress
+};
+} // namespace
 
 class TestApiClient : public QObject {
     Q_OBJECT
@@ -279,6 +298,101 @@ private Q_SLOTS:
         QVERIFY(result.currentPage() >= 1 && result.lastPage() >= 1);
     }
 
+    // Every way a call can end is told by its kind, never by the words of the transport: the
+    // counter goes offline on network failures only and looks a bill up before sending it again
+    // whenever the request may have reached the server.
+    void failureKindOfEachWay_data() {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<ApiFailure>("failure");
+        QTest::addColumn<bool>("networkFailed");
+        QTest::addColumn<bool>("mayHaveReached");
+        QTest::newRow("answered") << int(Way::Answered) << ApiFailure::None << false << true;
+        QTest::newRow("error status") << int(Way::ErrorStatus) << ApiFailure::HttpStatus << false << true;
+        QTest::newRow("2xx not JSON") << int(Way::NotJson) << ApiFailure::BadBody << false << true;
+        QTest::newRow("2xx of the wrong shape")
+            << int(Way::WrongShape) << ApiFailure::BadBody << false << true;
+        QTest::newRow("2xx cut off") << int(Way::CutOff) << ApiFailure::BadBody << false << true;
+        QTest::newRow("2xx trickling past the deadline")
+            << int(Way::Trickle) << ApiFailure::TimedOut << true << true;
+        QTest::newRow("silent past the transfer timeout")
+            << int(Way::Silent) << ApiFailure::TimedOut << true << true;
+        QTest::newRow("connection dropped")
+            << int(Way::Dropped) << ApiFailure::ConnectionLost << true << true;
+        QTest::newRow("aborted on purpose") << int(Way::Aborted) << ApiFailure::Cancelled << false << true;
+        QTest::newRow("nobody listens")
+            << int(Way::NobodyListens) << ApiFailure::Unreachable << true << false;
+        QTest::newRow("address outside the server")
+            << int(Way::OutsideAddress) << ApiFailure::Unreachable << true << false;
+    }
+
+    void failureKindOfEachWay() {
+        QFETCH(int, way);
+        QFETCH(ApiFailure, failure);
+        QFETCH(bool, networkFailed);
+        QFETCH(bool, mayHaveReached);
+        RecordingHttpServer upstream;
+        QVERIFY(upstream.listen());
+        upstream.on("GET", QStringLiteral("/things"),
+                    RecordingHttpServer::envelope(QJsonObject{
+                        {QStringLiteral("id"), 3}, {QStringLiteral("name"), QStringLiteral("Dolo 650")}}));
+        velmo::test::BadAnswerServer bad(QUrl(upstream.apiUrl()));
+        QVERIFY(bad.listen());
+        using Kind = velmo::test::BadAnswerServer::Kind;
+        const QMap<Way, Kind> spoiled{{Way::ErrorStatus, Kind::Status500},
+                                      {Way::NotJson, Kind::NotJson},
+                                      {Way::WrongShape, Kind::ArrayForObject},
+                                      {Way::CutOff, Kind::CutOff},
+                                      {Way::Trickle, Kind::SlowTrickle}};
+        if (spoiled.contains(Way(way)))
+            bad.spoil(spoiled.value(Way(way)), {QStringLiteral("/things")});
+        QString apiUrl = bad.apiUrl();
+        if (Way(way) == Way::Silent || Way(way) == Way::Dropped || Way(way) == Way::Aborted) {
+            RecordingHttpServer::Response hang;
+            hang.hang = true;
+            upstream.on("GET", QStringLiteral("/things"), hang);
+            apiUrl = upstream.apiUrl();
+        }
+        if (Way(way) == Way::NobodyListens) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            apiUrl = QStringLiteral("http://127.0.0.1:%1/api").arg(closed.serverPort());
+        }
+        QNetworkAccessManager network;
+        ApiClient api(apiUrl, &network);
+        if (Way(way) == Way::Silent)
+            api.setTransferTimeout(300);
+        if (Way(way) == Way::Trickle)
+            setAnswerDeadline(&api, 1000);
+        const QString path = Way(way) == Way::OutsideAddress ? QStringLiteral("http://example.invalid/things")
+                                                             : QStringLiteral("/things");
+        ApiRequest *request = api.get(path, QUrlQuery(), this);
+        expectAnswer(request, AnswerShape::Object);
+        QSignalSpy spy(request, &ApiRequest::finished);
+        if (Way(way) == Way::Dropped || Way(way) == Way::Aborted) {
+            QTRY_COMPARE(upstream.requests().size(), 1);
+            if (Way(way) == Way::Dropped) {
+                // Qt sends a request again when a fresh connection closes before any answer, so the
+                // server drops every attempt until the client gives up.
+                QTRY_VERIFY_WITH_TIMEOUT((upstream.dropHanging(), spy.count() > 0), 10000);
+            } else {
+                const auto replies = network.findChildren<QNetworkReply *>();
+                QCOMPARE(replies.size(), 1);
+                replies.first()->abort();
+            }
+        }
+        QVERIFY(spy.count() > 0 || spy.wait(10000));
+        const ApiResult result = spy.first().first().value<ApiResult>();
+        QCOMPARE(result.failure, failure);
+        QCOMPARE(result.ok, failure == ApiFailure::None);
+        QCOMPARE(result.networkFailed(), networkFailed);
+        QCOMPARE(result.mayHaveReachedServer(), mayHaveReached);
+        QCOMPARE(isUnreadable(result), way == int(Way::NotJson) || way == int(Way::WrongShape) ||
+                                           way == int(Way::CutOff) || way == int(Way::Trickle));
+        if (failure != ApiFailure::None)
+            QVERIFY(!result.failureText().isEmpty());
+        upstream.releaseHanging();
+    }
+
     void transportFailureAndDefaultText() {
         QNetworkAccessManager network;
         ApiClient api(QStringLiteral("http://127.0.0.1:1/api"), &network);
@@ -378,6 +492,7 @@ private Q_SLOTS:
             QCOMPARE(spy.count(), 1);
             const ApiResult cached = spy.first().first().value<ApiResult>();
             QVERIFY(cached.fromCache);
+            QCOMPARE(cached.failure, ApiFailure::None);
             QCOMPARE(cached.list().first().toObject().value(QStringLiteral("id")).toInt(), 7);
         } else {
             QCOMPARE(spy.count(), 0);

@@ -34,10 +34,9 @@ core::ApiResult localAnswer(const QJsonValue &data, const QString &message) {
 }
 
 core::ApiResult storeFailure(const QString &error) {
-    core::ApiResult result;
-    result.ok = false;
-    result.transportError = error.isEmpty() ? QStringLiteral("The product cache cannot be read.") : error;
-    return result;
+    return core::ApiResult::transportFailed(
+        core::ApiFailure::LocalStore,
+        error.isEmpty() ? QStringLiteral("The product cache cannot be read.") : error);
 }
 
 bool hasFilter(const QVariantMap &filters) {

@@ -62,6 +62,7 @@ void checkAnswerShape(ApiResult &result, AnswerShape shape, int pageSize) {
     }
     if (!readable) {
         result.ok = false;
+        result.failure = ApiFailure::BadBody;
         result.transportError = unreadableAnswerText();
         return;
     }
@@ -92,7 +93,9 @@ void checkAnswerShape(ApiResult &result, AnswerShape shape, int pageSize) {
 }
 
 bool isUnreadable(const ApiResult &result) {
-    return !result.ok && result.status >= 200 && result.status < 300 && !result.transportError.isEmpty();
+    // A deadline that ended a trickling 2xx counts too: part of an answer came and was not read.
+    return !result.ok && result.status >= 200 && result.status < 300 &&
+           (result.failure == ApiFailure::BadBody || result.failure == ApiFailure::TimedOut);
 }
 
 void setAnswerDeadline(ApiClient *client, int ms) {

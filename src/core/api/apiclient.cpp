@@ -163,9 +163,8 @@ ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const
         // Nothing is sent; the caller hears of it like of any failed call, on the event loop.
         request->m_url = path;
         QTimer::singleShot(0, request, [request] {
-            ApiResult refused;
-            refused.transportError = QStringLiteral("The address is outside the configured server.");
-            request->deliver(refused);
+            request->deliver(ApiResult::transportFailed(
+                ApiFailure::Unreachable, QStringLiteral("The address is outside the configured server.")));
             request->deleteLater();
         });
         return request;
@@ -205,6 +204,7 @@ ApiRequest *ApiClient::send(const QByteArray &method, const QString &path, const
         idHeader("X-Counter-ID", credentials.counterId);
     }
 
+    request->m_sent.start();
     QNetworkReply *reply = m_network->sendCustomRequest(networkRequest, method, body);
     request->m_reply = reply;
     // Only a signed-in session's answers are kept, under that session's scope.
@@ -248,6 +248,44 @@ bool ApiClient::sameSession(const ApiRequest *request) const {
     return now.token == request->m_token && cacheScope(now) == request->m_cacheScope;
 }
 
+std::pair<ApiFailure, QString> ApiClient::transportOutcome(const ApiRequest *request, QNetworkReply *reply,
+                                                           int status) const {
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError)
+        return {ApiFailure::None, {}};
+    // Qt ends a transfer that went silent past its timeout as "cancelled"; only one that ran about
+    // that long was timed out, anything sooner was aborted by someone on purpose. The transfer
+    // timer is coarse and may fire up to 5 % early.
+    const bool silent =
+        error == QNetworkReply::TimeoutError ||
+        (error == QNetworkReply::OperationCanceledError &&
+         (m_transferTimeoutMs <= 0 || request->m_sent.elapsed() >= qint64(m_transferTimeoutMs) * 9 / 10));
+    const bool timedOut = request->property(TimedOutProperty).toBool() || silent;
+    if (timedOut)
+        return {ApiFailure::TimedOut, QStringLiteral("The server did not answer in time.")};
+    if (error == QNetworkReply::OperationCanceledError)
+        return {ApiFailure::Cancelled, QStringLiteral("The request was cancelled.")};
+    if (status >= 200 && status < 300) {
+        // A success status whose body broke off on the way: what arrived is not the answer.
+        return {ApiFailure::BadBody, QStringLiteral("The answer from the server was cut off.")};
+    }
+    if (status != 0)
+        return {ApiFailure::HttpStatus, {}};
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        // No connection was made, so nothing of the request reached the server.
+        return {ApiFailure::Unreachable, reply->errorString()};
+    default:
+        return {ApiFailure::ConnectionLost, reply->errorString()};
+    }
+}
+
 void ApiClient::finish(ApiRequest *request, QNetworkReply *reply) {
     request->m_reply = nullptr;
     reply->deleteLater();
@@ -255,17 +293,8 @@ void ApiClient::finish(ApiRequest *request, QNetworkReply *reply) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const QByteArray bytes = reply->readAll();
-    QString transport;
-    const bool timedOut = request->property(TimedOutProperty).toBool() ||
-                          reply->error() == QNetworkReply::OperationCanceledError;
-    if (reply->error() != QNetworkReply::NoError && (status == 0 || timedOut)) {
-        transport = timedOut ? QStringLiteral("The server did not answer in time.") : reply->errorString();
-    } else if (reply->error() != QNetworkReply::NoError && status >= 200 && status < 300) {
-        // A success status whose body broke off on the way: what arrived is not the answer.
-        transport = QStringLiteral("The answer from the server was cut off.");
-    }
-
-    ApiResult result = ApiResult::fromReply(status, bytes, transport, reason);
+    const auto [failure, transport] = transportOutcome(request, reply, status);
+    ApiResult result = ApiResult::fromReply(status, bytes, transport, reason, failure);
     checkAnswerShape(result, expectedAnswer(request), expectedPageSize(request));
     result.raw = bytes;
     result.contentDisposition = reply->rawHeader("Content-Disposition");

@@ -4,6 +4,7 @@
 #include "core/api/listquery.h"
 #include "core/clock.h"
 
+#include <QElapsedTimer>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -59,6 +61,7 @@ private:
     // current session's (401, cache) when the session is still the one that asked.
     QString m_token;
     QString m_cacheScope;
+    QElapsedTimer m_sent; // tells a transfer that went silent from one cancelled on purpose
     bool m_finished = false;
     bool m_cacheable = false;
 };
@@ -114,6 +117,9 @@ Q_SIGNALS:
 
 private:
     void finish(ApiRequest *request, QNetworkReply *reply);
+    // How the transport ended `reply` (None when it reported no error), with its text.
+    std::pair<ApiFailure, QString> transportOutcome(const ApiRequest *request, QNetworkReply *reply,
+                                                    int status) const;
     RequestCredentials currentCredentials() const;
     bool sameSession(const ApiRequest *request) const;
     static QString cacheScope(const RequestCredentials &credentials);

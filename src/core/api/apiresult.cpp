@@ -22,6 +22,15 @@ bool ApiResult::success() const {
     return true;
 }
 
+bool ApiResult::networkFailed() const {
+    return failure == ApiFailure::Unreachable || failure == ApiFailure::ConnectionLost ||
+           failure == ApiFailure::TimedOut;
+}
+
+bool ApiResult::mayHaveReachedServer() const {
+    return failure != ApiFailure::Unreachable && failure != ApiFailure::LocalStore;
+}
+
 QJsonArray ApiResult::list() const {
     if (data.isArray())
         return data.toArray();
@@ -98,6 +107,12 @@ QString ApiResult::failureText(const QString &fallback) const {
     const QJsonValue errorValue = object.value(QLatin1String("error"));
     if (errorValue.isString() && !errorValue.toString().isEmpty())
         return errorValue.toString();
+    // An error record ({"code": ..., "message": ...}) is told by its own words, not all its fields.
+    for (const char *key : {"message", "error"}) {
+        const QString text = errorValue.toObject().value(QLatin1String(key)).toString();
+        if (!text.isEmpty())
+            return text;
+    }
     if (errorValue.isArray() || errorValue.isObject()) {
         const QStringList items = messagesOf(errorValue);
         if (!items.isEmpty())
@@ -108,14 +123,23 @@ QString ApiResult::failureText(const QString &fallback) const {
         return bodyMessage;
     if (!transportError.isEmpty())
         return t(transportError);
-    // The reason phrase of a success ("OK", "No Content") never describes a failure.
-    if (!statusText.isEmpty() && status >= 300)
+    // The reason phrase of a success ("OK", "No Content") never describes a failure, and a bare
+    // "Internal Server Error" says less than the caller's own words for what failed.
+    const bool ownFallback = fallback != defaultFailureText();
+    if (!statusText.isEmpty() && status >= 300 && !ownFallback)
         return statusText;
-    return fallback == defaultFailureText() ? t(fallback) : fallback;
+    return ownFallback ? fallback : t(fallback);
+}
+
+ApiResult ApiResult::transportFailed(ApiFailure failure, const QString &text) {
+    ApiResult result;
+    result.failure = failure;
+    result.transportError = text;
+    return result;
 }
 
 ApiResult ApiResult::fromReply(int status, const QByteArray &raw, const QString &transportError,
-                               const QString &statusText) {
+                               const QString &statusText, ApiFailure transportFailure) {
     ApiResult result;
     result.status = status;
     result.transportError = transportError;
@@ -142,6 +166,14 @@ ApiResult ApiResult::fromReply(int status, const QByteArray &raw, const QString 
     result.error = object.value(QLatin1String("error"));
     result.data = object.contains(QLatin1String("data")) ? object.value(QLatin1String("data")) : result.body;
     result.ok = parsed && transportError.isEmpty() && status >= 200 && status < 300;
+    if (result.ok)
+        result.failure = ApiFailure::None;
+    else if (status >= 300 || (status > 0 && status < 200))
+        result.failure = ApiFailure::HttpStatus;
+    else if (transportFailure != ApiFailure::None && !result.transportError.isEmpty())
+        result.failure = transportFailure;
+    else
+        result.failure = status == 0 ? ApiFailure::Unreachable : ApiFailure::BadBody;
     return result;
 }
 

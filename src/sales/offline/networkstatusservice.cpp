@@ -34,8 +34,7 @@ NetworkStatusService::NetworkStatusService(Platform platform, QObject *parent)
 void NetworkStatusService::observe(const core::ApiResult &result) {
     if (result.status > 0)
         reportSuccess();
-    else if (!result.transportError.isEmpty() &&
-             !result.transportError.contains(QLatin1String("canceled"), Qt::CaseInsensitive))
+    else if (result.networkFailed())
         reportFailure();
 }
 

@@ -18,14 +18,6 @@ namespace velmo::sales::offline {
 
 namespace {
 
-QString textOf(const QJsonValue &value) {
-    if (value.isString())
-        return value.toString();
-    if (value.isObject())
-        return value.toObject().value(QStringLiteral("message")).toString();
-    return {};
-}
-
 // Runs `fn` unless the caller asked with a context that is gone by now.
 template <typename Fn>
 auto guarded(QObject *context, Fn fn) {
@@ -343,23 +335,8 @@ void SyncQueueService::settle(const QString &tempInvoiceNo, const core::ApiResul
         extra = {{QStringLiteral("invoice_no"), result.server_invoice_no},
                  {QStringLiteral("sale_id"), result.server_sale_id}};
     } else {
-        const QJsonObject body = answer.body.toObject();
-        if (answer.status == 0) {
-            const QJsonObject error = body.value(QStringLiteral("error")).toObject();
-            result.error = error.value(QStringLiteral("message")).toString();
-            if (result.error.isEmpty())
-                result.error = error.value(QStringLiteral("error")).toString();
-            if (result.error.isEmpty())
-                result.error = answer.transportError;
-            if (result.error.isEmpty())
-                result.error = QStringLiteral("Network error during sync");
-        } else {
-            result.error = textOf(answer.error);
-            if (result.error.isEmpty())
-                result.error = answer.message;
-            if (result.error.isEmpty())
-                result.error = QStringLiteral("Unknown server error");
-        }
+        result.error = answer.failureText(answer.status == 0 ? QStringLiteral("Network error during sync")
+                                                             : QStringLiteral("Unknown server error"));
         result.conflict_type = conflictTypeFor(result.error);
         status = result.conflict_type.isEmpty() ? sale_status::Failed : sale_status::Conflict;
         extra = {{QStringLiteral("error_message"), result.error}};

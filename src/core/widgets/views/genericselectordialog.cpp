@@ -580,12 +580,7 @@ void GenericSelectorDialog::saveQuickCreate(const QJsonObject &values) {
             accept();
             return;
         }
-        QString text = result.message;
-        if (text.isEmpty())
-            text = result.transportError;
-        if (text.isEmpty())
-            text = core::t("Failed to create. Please try again.");
-        m_quickError->setText(text);
+        m_quickError->setText(result.failureText(core::t("Failed to create. Please try again.")));
         m_quickError->show();
     });
 }
