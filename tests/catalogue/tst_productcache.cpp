@@ -3,9 +3,13 @@
 // tenants are kept apart, and a failed write stores nothing.
 #include "catalogue/productcache/productcachedb.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -252,6 +256,51 @@ private Q_SLOTS:
         auto db = indexed(path);
         QCOMPARE(db->getCount().value_or(-1), qint64(11));
         QCOMPARE(ids(db->searchProducts(QStringLiteral("cetirizine"))), (QList<qint64>{5, 6}));
+    }
+
+    // A cache file written before this build opens with its products; one of a layout this build
+    // does not know (a newer version) is only a cache, so it is emptied for the next sync.
+    void existingFilesOpen_data() {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QList<qint64>>("found");
+        QTest::newRow("version 1 keeps its rows") << 1 << QList<qint64>{2};
+        QTest::newRow("newer layout starts afresh") << 9 << QList<qint64>{};
+    }
+
+    void existingFilesOpen() {
+        QFETCH(int, version);
+        QFETCH(QList<qint64>, found);
+        const QString path = freshPath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            // The version-1 layout exactly as the first cache files were written.
+            QSqlDatabase old =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-cache"));
+            old.setDatabaseName(path);
+            QVERIFY(old.open());
+            QSqlQuery q(old);
+            QVERIFY(q.exec(
+                QStringLiteral("CREATE TABLE products (id INTEGER PRIMARY KEY, tenant_id INTEGER NOT "
+                               "NULL, name_lc TEXT NOT NULL, generic_lc TEXT NOT NULL, row BLOB NOT NULL)")));
+            QVERIFY(q.exec(QStringLiteral("CREATE INDEX products_by_name ON products(tenant_id, name_lc)")));
+            QVERIFY(q.exec(
+                QStringLiteral("CREATE TABLE cache_meta (key TEXT PRIMARY KEY, value TEXT NOT NULL)")));
+            QVERIFY(q.prepare(
+                QStringLiteral("INSERT INTO products VALUES (2, 0, 'dolo 650', 'paracetamol', ?)")));
+            q.addBindValue(
+                QJsonDocument(product(2, QStringLiteral("Dolo 650"), QStringLiteral("Paracetamol")))
+                    .toJson());
+            QVERIFY(q.exec());
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+            q = QSqlQuery();
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old-cache"));
+        auto db = indexed(path);
+        QVERIFY(db->isOpen());
+        QCOMPARE(ids(db->searchProducts(QStringLiteral("dolo"))), found);
+        QVERIFY(save(*db, fixture()));
+        QCOMPARE(db->getCount().value_or(-1), qint64(11));
     }
 
     // Closing drops the pages still queued and rolls back the one being written: a page is in the

@@ -3,7 +3,11 @@
 #include "sales/offline/offlinecacheservice.h"
 #include "sales/offline/offlinecounter.h"
 #include "sales/offline/offlinedbservice.h"
+#include "sales/offline/offlinestore.h"
 #include "sales/offline/syncqueueservice.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 using namespace velmo;
 using namespace velmo::sales;
@@ -54,6 +58,36 @@ class OfflineCounterTest : public QObject {
     };
 
 private Q_SLOTS:
+    // A counter's file from before this build (version 1, a bill still waiting in it) opens with
+    // the bill kept: an upgrade never loses a queued sale.
+    void existingFileKeepsItsQueuedBills() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("offline.sqlite"));
+        {
+            QSqlDatabase old =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old-offline"));
+            old.setDatabaseName(path);
+            QVERIFY(old.open());
+            QSqlQuery q(old);
+            const QList<velmo::core::storage::SchemaStep> steps = OfflineStore::schemaSteps();
+            for (const QString &sql : steps.first().statements)
+                QVERIFY2(q.exec(sql), qPrintable(sql));
+            QVERIFY(q.exec(QStringLiteral(
+                "INSERT INTO offline_sales (temp_invoice_no, data, status, created_at) VALUES "
+                "('OFF-9-1', '{\"temp_invoice_no\":\"OFF-9-1\"}', 'pending', '2026-12-15T10:00:00Z')")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 1")));
+            q = QSqlQuery();
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old-offline"));
+        for (int opening = 0; opening < 2; ++opening) {
+            OfflineStore store;
+            QVERIFY2(store.open(path), qPrintable(store.openError()));
+            QCOMPARE(store.getOfflineSaleCount(QStringLiteral("pending")).count, 1);
+            QCOMPARE(store.getOfflineSales().records.size(), 1);
+        }
+    }
+
     void offlineBillIsQueuedAndLowersTheLocalStock() {
         Rig rig;
         QVERIFY(rig.start());

@@ -1,6 +1,7 @@
 #include "catalogue/productcache/productcachedb.h"
 
 #include "catalogue/product.h"
+#include "core/storage/sqlitedb.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,54 +67,17 @@ QString describe(const QSqlError &error) {
 
 // Connection settings shared by both connections: WAL so the interface reads while the worker
 // writes; NORMAL sync is enough for a cache that the next sync can refill.
-bool applyPragmas(QSqlDatabase &db, QString *error) {
-    QSqlQuery q(db);
-    for (const char *pragma :
-         {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "PRAGMA busy_timeout=5000",
-          "PRAGMA temp_store=MEMORY", "PRAGMA cache_size=-16000"}) {
-        if (!q.exec(QString::fromLatin1(pragma))) {
-            *error = describe(q.lastError());
-            return false;
-        }
-        q.finish();
-    }
-    return true;
-}
+const QStringList kPragmas{
+    QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL"),
+    QStringLiteral("PRAGMA busy_timeout=5000"), QStringLiteral("PRAGMA temp_store=MEMORY"),
+    QStringLiteral("PRAGMA cache_size=-16000")};
+
+using core::storage::execSql;
+using Transaction = core::storage::SqliteTransaction;
 
 bool exec(QSqlDatabase &db, const QString &sql, QString *error) {
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        *error = describe(q.lastError()) + QStringLiteral(" (") + sql.left(60) + QLatin1Char(')');
-        return false;
-    }
-    return true;
+    return execSql(db, sql, error);
 }
-
-// Leaving the scope without commit() rolls the transaction back.
-class Transaction {
-public:
-    explicit Transaction(QSqlDatabase &db)
-        : m_db(db)
-        , m_active(db.transaction()) {}
-    ~Transaction() {
-        if (m_active)
-            m_db.rollback();
-    }
-    bool active() const { return m_active; }
-    bool commit() {
-        if (!m_active)
-            return false;
-        m_active = false;
-        if (m_db.commit())
-            return true;
-        m_db.rollback();
-        return false;
-    }
-
-private:
-    QSqlDatabase &m_db;
-    bool m_active;
-};
 
 const char *const kCreateProducts = "CREATE TABLE IF NOT EXISTS products ("
                                     " id INTEGER PRIMARY KEY,"
@@ -148,16 +112,11 @@ public:
     // Opens the connection and, with the trigram index, makes sure it covers every stored row
     // (it is rebuilt when rows were written by a build without it). True when the index is ready.
     bool open() {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(m_path);
-        if (!db.open()) {
-            m_error = describe(db.lastError());
+        if (!core::storage::openSqlite(m_connection, m_path, kPragmas, &m_error)) {
             qCWarning(lcProductCache) << "writer cannot open the product cache:" << m_error;
             return false;
         }
-        if (!applyPragmas(db, &m_error))
-            return false;
-        m_db = db;
+        m_db = QSqlDatabase::database(m_connection, false);
         m_opened = true;
         if (!m_fullText)
             return false;
@@ -274,11 +233,8 @@ public:
         m_put = QSqlQuery();
         m_ftsDelete = QSqlQuery();
         m_ftsInsert = QSqlQuery();
-        if (m_db.isValid())
-            m_db.close();
         m_db = QSqlDatabase();
-        if (QSqlDatabase::contains(m_connection))
-            QSqlDatabase::removeDatabase(m_connection);
+        core::storage::closeSqlite(m_connection);
         m_opened = false;
     }
 
@@ -370,48 +326,34 @@ QString ProductCacheDb::defaultFilePath() {
 }
 
 void ProductCacheDb::open(SearchIndex index) {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    m_reader->db =
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection + QStringLiteral("-read"));
-    QSqlDatabase &db = m_reader->db;
-    db.setDatabaseName(m_path);
-    if (!db.open()) {
-        m_openError = describe(db.lastError());
-        qCWarning(lcProductCache) << "cannot open the product cache:" << m_openError;
-        return;
-    }
+    const QString readConnection = m_connection + QStringLiteral("-read");
     QString error;
-    if (!applyPragmas(db, &error)) {
+    const bool opened = core::storage::openSqlite(readConnection, m_path, kPragmas, &error);
+    m_reader->db = QSqlDatabase::database(readConnection, false);
+    QSqlDatabase &db = m_reader->db;
+    if (!opened) {
         m_openError = error;
+        qCWarning(lcProductCache) << "cannot open the product cache:" << m_openError;
         return;
     }
 
     // The schema is tiny, so it is created here before the first search can run. A file of an
     // unknown (newer) layout is only a cache: it is emptied and filled again by the next sync.
-    QSqlQuery version(db);
-    const int current =
-        version.exec(QStringLiteral("PRAGMA user_version")) && version.next() ? version.value(0).toInt() : 0;
-    version.finish();
-    if (current != 0 && current != SchemaVersion) {
+    const QList<core::storage::SchemaStep> steps = schemaSteps();
+    const int current = core::storage::schemaVersion(db);
+    if (current > steps.size()) {
         qCWarning(lcProductCache) << "product cache has layout" << current << "- starting it afresh";
         for (const char *drop : {"DROP TABLE IF EXISTS products_fts", "DROP TABLE IF EXISTS products",
-                                 "DROP TABLE IF EXISTS cache_meta"}) {
+                                 "DROP TABLE IF EXISTS cache_meta", "PRAGMA user_version = 0"}) {
             QString dropError;
             if (!exec(db, QString::fromLatin1(drop), &dropError))
                 qCWarning(lcProductCache) << dropError;
         }
     }
-    {
-        Transaction tx(db);
-        if (!exec(db, QString::fromLatin1(kCreateProducts), &error) ||
-            !exec(db, QString::fromLatin1(kCreateNameIndex), &error) ||
-            !exec(db, QString::fromLatin1(kCreateMeta), &error) ||
-            !exec(db, QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), &error) ||
-            !tx.commit()) {
-            m_openError = error.isEmpty() ? describe(db.lastError()) : error;
-            qCWarning(lcProductCache) << "cannot create the product cache:" << m_openError;
-            return;
-        }
+    if (!core::storage::migrateSchema(db, steps, &error)) {
+        m_openError = error;
+        qCWarning(lcProductCache) << "cannot create the product cache:" << m_openError;
+        return;
     }
 
     // Debian 12's SQLite (3.40) has the trigram tokenizer; older or trimmed builds do not.
@@ -483,10 +425,14 @@ ProductCacheDb::~ProductCacheDb() {
     r.scan = QSqlQuery();
     r.prefix = QSqlQuery();
     r.count = QSqlQuery();
-    if (r.db.isValid())
-        r.db.close();
     r.db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connection + QStringLiteral("-read"));
+    core::storage::closeSqlite(m_connection + QStringLiteral("-read"));
+}
+
+QList<core::storage::SchemaStep> ProductCacheDb::schemaSteps() {
+    // Step 1 is the layout every cache file has had so far; new steps go after it, never in it.
+    return {{{QString::fromLatin1(kCreateProducts), QString::fromLatin1(kCreateNameIndex),
+              QString::fromLatin1(kCreateMeta)}}};
 }
 
 void ProductCacheDb::setFullTextReady() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/sqlitedb.h"
+
 #include <QJsonArray>
 #include <QObject>
 #include <QString>
@@ -37,7 +39,6 @@ class ProductCacheWriter;
 class ProductCacheDb : public QObject {
     Q_OBJECT
 public:
-    static constexpr int SchemaVersion = 1;
     static constexpr int DefaultSearchLimit = 50;
     static constexpr int DefaultPrefixLimit = 20;
     static inline const QString DatabaseName = QStringLiteral("velmo_products_db");
@@ -56,6 +57,8 @@ public:
     ~ProductCacheDb() override;
 
     static QString defaultFilePath();
+    // The layout of the file, one step per schema version (user_version counts the steps taken).
+    static QList<core::storage::SchemaStep> schemaSteps();
     QString filePath() const { return m_path; }
     bool isOpen() const { return m_open; }
     QString openError() const { return m_openError; }

@@ -1,5 +1,7 @@
 #include "core/api/responsecache.h"
 
+#include "core/storage/sqlitedb.h"
+
 #include <QDir>
 #include <QLoggingCategory>
 #include <QSqlDatabase>
@@ -43,39 +45,34 @@ ResponseCache::ResponseCache(const Clock *clock, const QString &directory)
 }
 
 ResponseCache::~ResponseCache() {
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(m_connection);
+    storage::closeSqlite(m_connection);
+}
+
+QList<storage::SchemaStep> ResponseCache::schemaSteps() {
+    return {
+        // Version 1 kept answers by address alone, shared by every user of the machine.
+        {},
+        // Answers are kept per session scope; those of version 1 are dropped rather than ever
+        // answered to someone.
+        {{QStringLiteral("DROP TABLE IF EXISTS responses"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS responses (url TEXT PRIMARY KEY, status INTEGER, "
+                         "body BLOB, stored_at INTEGER, used_at INTEGER)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS responses_used ON responses(used_at)")}},
+    };
 }
 
 bool ResponseCache::open() {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    db.setDatabaseName(m_fileName);
-    if (!db.open()) {
-        qCWarning(lcCache) << "cannot open the response cache:" << db.lastError().text();
+    QString error;
+    if (!storage::openSqlite(
+            m_connection, m_fileName,
+            {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=NORMAL")},
+            &error)) {
+        qCWarning(lcCache) << "cannot open the response cache:" << error;
         return false;
     }
-    QSqlQuery query(db);
-    query.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    // Answers of version 1 were kept by address alone, shared by every user of the machine; they
-    // are dropped rather than ever answered to someone.
-    if (query.exec(QStringLiteral("PRAGMA user_version")) && query.next() &&
-        query.value(0).toInt() < SchemaVersion) {
-        if (!query.exec(QStringLiteral("DROP TABLE IF EXISTS responses")) ||
-            !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion))) {
-            qCWarning(lcCache) << "cannot drop the old response cache:" << query.lastError().text();
-            return false;
-        }
-    }
-    if (!query.exec(
-            QStringLiteral("CREATE TABLE IF NOT EXISTS responses (url TEXT PRIMARY KEY, status INTEGER, "
-                           "body BLOB, stored_at INTEGER, used_at INTEGER)")) ||
-        !query.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS responses_used ON responses(used_at)"))) {
-        qCWarning(lcCache) << "cannot prepare the response cache:" << query.lastError().text();
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!storage::migrateSchema(db, schemaSteps(), &error)) {
+        qCWarning(lcCache) << "cannot prepare the response cache:" << error;
         return false;
     }
     return true;

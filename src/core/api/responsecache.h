@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/storage/sqlitedb.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -24,7 +25,6 @@ public:
     };
 
     static constexpr int MaxEntries = 500;
-    static constexpr int SchemaVersion = 2;
     static constexpr qint64 MaxAgeMs = 2 * 60 * 60 * 1000;
 
     // `directory` holds the file; empty means the application's data folder.
@@ -45,6 +45,9 @@ public:
     void clear();
 
     QString fileName() const { return m_fileName; }
+
+    // The layout of the file, one step per schema version (user_version counts the steps taken).
+    static QList<storage::SchemaStep> schemaSteps();
 
 private:
     bool open();

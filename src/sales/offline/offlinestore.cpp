@@ -1,5 +1,7 @@
 #include "sales/offline/offlinestore.h"
 
+#include "core/storage/sqlitedb.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFileInfo>
@@ -106,26 +108,16 @@ QJsonObject saleFromQuery(const QSqlQuery &q) {
 }
 
 // One transaction on the store's connection; rolls back unless committed.
-class Transaction {
+class Transaction : public core::storage::SqliteTransaction {
 public:
     explicit Transaction(const QString &connection)
-        : m_db(QSqlDatabase::database(connection, false)) {
-        m_active = m_db.transaction();
-    }
-    ~Transaction() {
-        if (m_active)
-            m_db.rollback();
-    }
-    bool isActive() const { return m_active; }
-    bool commit() {
-        m_active = false;
-        return m_db.commit();
-    }
-    QString error() const { return m_db.lastError().text(); }
+        : SqliteTransaction(QSqlDatabase::database(connection, false))
+        , m_connection(connection) {}
+    bool isActive() const { return active(); }
+    QString error() const { return QSqlDatabase::database(m_connection, false).lastError().text(); }
 
 private:
-    QSqlDatabase m_db;
-    bool m_active = false;
+    QString m_connection;
 };
 
 } // namespace
@@ -172,63 +164,56 @@ OfflineStore::OfflineStore() {
 }
 
 OfflineStore::~OfflineStore() {
-    if (QSqlDatabase::contains(m_connection)) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    core::storage::closeSqlite(m_connection);
 }
 
 bool OfflineStore::isKnownStore(const QString &store) {
     return tableOf(store) != nullptr;
 }
 
-bool OfflineStore::open(const QString &filePath) {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(filePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        QStringList statements{QStringLiteral("PRAGMA journal_mode=WAL"),
-                               QStringLiteral("PRAGMA synchronous=FULL")};
-        for (const TableDef &def : tables()) {
-            if (def.name == stores::OfflineSales) {
-                statements << QStringLiteral(
-                    "CREATE TABLE IF NOT EXISTS offline_sales (temp_invoice_no TEXT PRIMARY KEY, data TEXT "
-                    "NOT NULL, status TEXT NOT NULL, created_at TEXT NOT NULL, synced_at TEXT, "
-                    "server_invoice_no TEXT, server_sale_id TEXT, error_message TEXT)");
-                statements << QStringLiteral(
-                    "CREATE INDEX IF NOT EXISTS offline_sales_status ON offline_sales(status)");
-                statements << QStringLiteral(
-                    "CREATE INDEX IF NOT EXISTS offline_sales_created_at ON offline_sales(created_at)");
-                continue;
-            }
-            if (def.name == stores::CacheMeta) {
-                statements << QStringLiteral(
-                    "CREATE TABLE IF NOT EXISTS cache_meta (store_name TEXT PRIMARY KEY, last_sync TEXT)");
-                continue;
-            }
-            QString columns = QStringLiteral("key TEXT PRIMARY KEY, data TEXT NOT NULL");
-            for (const QString &index : def.indexes)
-                columns += QStringLiteral(", idx_%1 TEXT").arg(index);
-            statements << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(def.name, columns);
-            for (const QString &index : def.indexes)
-                statements
-                    << QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1(idx_%2)").arg(def.name, index);
+QList<core::storage::SchemaStep> OfflineStore::schemaSteps() {
+    // Step 1 is the layout every counter's file has had so far; new steps go after it, never in it,
+    // so a file holding unsynced bills is only ever added to.
+    QStringList statements;
+    for (const TableDef &def : tables()) {
+        if (def.name == stores::OfflineSales) {
+            statements << QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS offline_sales (temp_invoice_no TEXT PRIMARY KEY, data TEXT "
+                "NOT NULL, status TEXT NOT NULL, created_at TEXT NOT NULL, synced_at TEXT, "
+                "server_invoice_no TEXT, server_sale_id TEXT, error_message TEXT)");
+            statements << QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS offline_sales_status ON offline_sales(status)");
+            statements << QStringLiteral(
+                "CREATE INDEX IF NOT EXISTS offline_sales_created_at ON offline_sales(created_at)");
+            continue;
         }
-        statements << QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion);
-
-        if (!db.open()) {
-            m_openError = db.lastError().text();
-        } else {
-            QSqlQuery q(db);
-            for (const QString &sql : statements) {
-                if (!q.exec(sql)) {
-                    m_openError = q.lastError().text();
-                    break;
-                }
-            }
+        if (def.name == stores::CacheMeta) {
+            statements << QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS cache_meta (store_name TEXT PRIMARY KEY, last_sync TEXT)");
+            continue;
         }
+        QString columns = QStringLiteral("key TEXT PRIMARY KEY, data TEXT NOT NULL");
+        for (const QString &index : def.indexes)
+            columns += QStringLiteral(", idx_%1 TEXT").arg(index);
+        statements << QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(def.name, columns);
+        for (const QString &index : def.indexes)
+            statements
+                << QStringLiteral("CREATE INDEX IF NOT EXISTS %1_%2 ON %1(idx_%2)").arg(def.name, index);
     }
+    return {{statements}};
+}
+
+bool OfflineStore::open(const QString &filePath) {
+    bool usable = core::storage::openSqlite(
+        m_connection, filePath,
+        {QStringLiteral("PRAGMA journal_mode=WAL"), QStringLiteral("PRAGMA synchronous=FULL")}, &m_openError,
+        QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (usable) {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        usable = core::storage::migrateSchema(db, schemaSteps(), &m_openError);
+    }
+    if (!usable && m_openError.isEmpty())
+        m_openError = QStringLiteral("The offline store cannot be opened.");
     m_open = m_openError.isEmpty();
     if (!m_open)
         qCWarning(lcOfflineDb).noquote() << "[OfflineDB] Failed to open database:" << m_openError;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/storage/sqlitedb.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -68,13 +70,15 @@ struct OfflineAnswer {
 // fragment (about 1.2 million characters for 20,000 batches).
 class OfflineStore {
 public:
-    static constexpr int SchemaVersion = 1;
     static inline const QString DatabaseName = QStringLiteral("velmo-offline-pos");
 
     OfflineStore();
     ~OfflineStore();
     OfflineStore(const OfflineStore &) = delete;
     OfflineStore &operator=(const OfflineStore &) = delete;
+
+    // The layout of the file, one step per schema version (user_version counts the steps taken).
+    static QList<core::storage::SchemaStep> schemaSteps();
 
     // Opens (and on first use creates) the file; false with openError() when it cannot be used.
     bool open(const QString &filePath);
