@@ -16,6 +16,8 @@ function(velmo_apply_common_settings target)
 endfunction()
 
 # velmo_add_library(NAME SOURCES... LINKS ...) builds a static library with the common settings.
+# Its folder's parent is the include root: a module's CMakeLists.txt in src/<module>/ makes src/ the
+# root, so everything is included by its path from src/ ("sales/saleline.h").
 function(velmo_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
@@ -24,6 +26,20 @@ function(velmo_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
   if(VELMO_SANITIZERS)
     target_link_options(${name} INTERFACE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# A feature module is one folder under src/ with one CMakeLists.txt calling
+#   velmo_add_module(<name> SOURCES ... VIEWS ... LINKS ... VIEW_LINKS ...)
+# which gives it its two libraries: velmo_<name> (records, rules, services; no widgets, testable
+# without a window) and velmo_<name>_views (screens, and views/<name>module.cpp registering the
+# module's routes). The executable links every module's views library.
+function(velmo_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;VIEWS;LINKS;VIEW_LINKS" ${ARGN})
+  velmo_add_library(velmo_${name} SOURCES ${ARG_SOURCES} LINKS ${ARG_LINKS})
+  if(ARG_VIEWS)
+    velmo_add_library(velmo_${name}_views SOURCES ${ARG_VIEWS} LINKS velmo_${name} ${ARG_VIEW_LINKS})
+    set_property(GLOBAL APPEND PROPERTY VELMO_VIEW_LIBRARIES velmo_${name}_views)
   endif()
 endfunction()
 

@@ -1,28 +1,24 @@
 #include "host/modules.h"
 
-#include "catalogue/views/categoryroutes.h"
-#include "catalogue/views/productroutes.h"
+#include "catalogue/views/cataloguemodule.h"
 #include "core/shell/views/shellmodule.h"
 #include "core/views/clientapp.h"
-#include "inventory/views/inventoryroutes.h"
-#include "organisation/views/organisationroutes.h"
-#include "printing/views/scheduleregisterprintview.h"
-#include "sales/views/posview.h"
-#include "sales/views/salesdocsroutes.h"
+#include "inventory/views/inventorymodule.h"
+#include "organisation/views/organisationmodule.h"
+#include "printing/views/printingmodule.h"
+#include "sales/views/salesmodule.h"
 
 namespace velmo::host {
 
 void registerModules() {
-    // Feature modules add one line each: core::ClientApp::addRegistrar(&module::registerRoutes);
+    // One line a module: its views/<module>module.cpp registers every route it has.
     // The shell comes first: it lays out the route tree that modules then fill with their views.
     core::ClientApp::addRegistrar(&core::registerShell);
-    core::ClientApp::addRegistrar(&catalogue::registerCategoryRoutes);
-    core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
-    core::ClientApp::addRegistrar(&printing::registerRoutes);
-    core::ClientApp::addRegistrar(&sales::registerPosRoutes);
-    core::ClientApp::addRegistrar(&sales::registerSalesDocsRoutes);
-    core::ClientApp::addRegistrar(&inventory::registerInventoryRoutes);
-    core::ClientApp::addRegistrar(&organisation::registerOrganisationRoutes);
+    core::ClientApp::addRegistrar(&catalogue::registerCatalogueModule);
+    core::ClientApp::addRegistrar(&printing::registerPrintingModule);
+    core::ClientApp::addRegistrar(&sales::registerSalesModule);
+    core::ClientApp::addRegistrar(&inventory::registerInventoryModule);
+    core::ClientApp::addRegistrar(&organisation::registerOrganisationModule);
 }
 
 } // namespace velmo::host

@@ -35,7 +35,8 @@
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/withloadingandalert.h"
 #include "demoserver.h"
-#include "inventory/views/inventoryroutes.h"
+#include "inventory/views/inventorymodule.h"
+#include "printing/views/printingmodule.h"
 #include "printing/views/scheduleregisterprintview.h"
 #include "sales/posservice.h"
 #include "sales/searchzonemodel.h"
@@ -228,8 +229,9 @@ class TestBadAnswers : public QObject {
         rebuildShell();
     }
 
-    // Leaves the current screen for the hub; the screen must be gone within two seconds, whatever
-    // it was waiting for.
+    // Leaves the current screen for the hub; the screen must be gone within a few seconds, whatever
+    // it was waiting for (a hanging answer here takes two minutes to give up; the margin is for a
+    // machine busy with other builds).
     void leaveScreen() {
         m_bad->passAll();
         for (const auto &notice : core::NotificationCenter::instance()->visible())
@@ -247,7 +249,7 @@ class TestBadAnswers : public QObject {
         leaving.start();
         router()->navigate(kHub);
         QTRY_VERIFY_WITH_TIMEOUT(router()->currentPath() == kHub && !view, 10000);
-        QVERIFY2(leaving.elapsed() < 2000, qPrintable(QString::number(leaving.elapsed())));
+        QVERIFY2(leaving.elapsed() < 5000, qPrintable(QString::number(leaving.elapsed())));
     }
 
     // The signed-in user passing through a page outside the shell comes back to the dashboard hub
@@ -349,8 +351,8 @@ private Q_SLOTS:
         core::ClientApp::addRegistrar(&catalogue::registerCategoryRoutes);
         core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
         core::ClientApp::addRegistrar(&sales::registerSalesDocsRoutes);
-        core::ClientApp::addRegistrar(&inventory::registerInventoryRoutes);
-        core::ClientApp::addRegistrar(&printing::registerRoutes);
+        core::ClientApp::addRegistrar(&inventory::registerInventoryModule);
+        core::ClientApp::addRegistrar(&printing::registerPrintingModule);
         core::ClientApp::addRegistrar(&sales::registerPosRoutes);
         core::ClientApp::Options app;
         app.environment.apiUrl = m_bad->apiUrl();

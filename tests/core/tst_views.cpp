@@ -14,6 +14,7 @@
 #include "core/views/router.h"
 #include "core/views/updateprompt.h"
 #include "recordinghttpserver.h"
+#include "uidriver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -29,15 +30,6 @@ using namespace velmo::core;
 using velmo::test::RecordingHttpServer;
 
 namespace {
-// With VELMO_SCREENSHOT_DIR set, a picture of the widget for a person to look at.
-void screenshot(QWidget *widget, const char *name) {
-    const QString dir = qEnvironmentVariable("VELMO_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + QLatin1String(name)));
-}
-
 // A view holding work, like an open bill: it answers the leave question as the test says.
 class WorkView : public QLabel, public LeaveGuard {
 public:
@@ -247,7 +239,7 @@ private Q_SLOTS:
             told =
                 told || (label->isVisible() && label->text().contains(QStringLiteral("No counter found!")));
         QVERIFY(told);
-        screenshot(dialog, "context-dialog-no-counter.png");
+        velmo::test::screenshot(dialog, QStringLiteral("context-dialog-no-counter.png"));
 
         // Escape neither closes the dialog nor forgets the company chosen.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -279,7 +271,7 @@ private Q_SLOTS:
         for (QLabel *label : f.view()->findChildren<QLabel *>())
             said = said || label->text().contains(QStringLiteral("not available yet"));
         QVERIFY(said);
-        screenshot(f.app->window(), "signup-not-available.png");
+        velmo::test::screenshot(f.app->window(), QStringLiteral("signup-not-available.png"));
         QWidget *back = tabTo(QStringLiteral("backToSignIn"));
         QVERIFY(back);
         QTest::keyClick(back, Qt::Key_Space);
@@ -320,7 +312,7 @@ private Q_SLOTS:
         QTRY_VERIFY((box = f.app->window()->findChild<QMessageBox *>(QStringLiteral("updateReadyBox"))) &&
                     box->isVisible());
         QVERIFY(box->text().contains(QStringLiteral("2.6.0")));
-        screenshot(box, "update-ready.png");
+        velmo::test::screenshot(box, QStringLiteral("update-ready.png"));
         QTRY_VERIFY(QApplication::focusWidget() && box->isAncestorOf(QApplication::focusWidget()));
         QCOMPARE(decided, std::nullopt);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));

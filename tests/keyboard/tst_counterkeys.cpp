@@ -17,6 +17,8 @@
 #include "sales/views/posview.h"
 #include "sales/views/scannerkeyfilter.h"
 
+#include "uidriver.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -28,23 +30,6 @@ using namespace velmo::sales;
 namespace {
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(10, 0));
-
-void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *focus = QApplication::focusWidget();
-    QVERIFY2(focus, "nothing holds the focus");
-    QTest::keyClick(focus, Qt::Key(key), modifiers);
-}
-
-void typeText(const QString &text) {
-    QWidget *focus = QApplication::focusWidget();
-    QVERIFY2(focus, "nothing holds the focus");
-    QTest::keyClicks(focus, text);
-}
-
-bool focusIn(const QWidget *widget) {
-    const QWidget *focus = QApplication::focusWidget();
-    return widget && focus && (focus == widget || widget->isAncestorOf(focus));
-}
 
 } // namespace
 
@@ -73,7 +58,7 @@ class TestCounterKeys : public QObject {
             QApplication::setActiveWindow(m_view.get());
         QTRY_VERIFY(QApplication::activeWindow() == m_view.get());
         QTRY_VERIFY(QApplication::focusWidget());
-        type(Qt::Key_F8);
+        test::press(Qt::Key_F8);
     }
 
 private Q_SLOTS:
@@ -96,8 +81,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget()->objectName() ==
                                                                     QLatin1String("shiftOpeningCash"),
                                  10000);
-        typeText(QStringLiteral("2000"));
-        type(Qt::Key_Return);
+        test::typeText(QStringLiteral("2000"));
+        test::press(Qt::Key_Return);
         QVERIFY(opened.count() > 0 || opened.wait(30000));
         // The window manager hands the activation back to the counter once the dialog is gone.
         QTRY_VERIFY(!QApplication::activeModalWidget());
@@ -113,23 +98,23 @@ private Q_SLOTS:
     // Alt+C, the filters, then the quick-create form reached with Down and saved with Ctrl+Enter.
     void customerCreatedInThePicker() {
         backToTheBill();
-        type(Qt::Key_C, Qt::AltModifier);
+        test::press(Qt::Key_C, Qt::AltModifier);
         QPointer<widgets::GenericSelectorDialog> picker;
         QTRY_VERIFY((picker = m_view->findChild<widgets::GenericSelectorDialog *>(
                          QStringLiteral("posCustomerPicker"))));
         QTRY_VERIFY(picker->filterBox(QStringLiteral("name"))->hasFocus());
-        typeText(QStringLiteral("Revathi Keyboard"));
+        test::typeText(QStringLiteral("Revathi Keyboard"));
         QTRY_COMPARE(picker->visibleRowCount(), 0);
         QVERIFY(picker->quickCreatePanel()->isVisible()); // cards with nothing found offer it
-        type(Qt::Key_P, Qt::AltModifier);
+        test::press(Qt::Key_P, Qt::AltModifier);
         QVERIFY(picker->filterBox(QStringLiteral("phone"))->hasFocus());
-        typeText(QStringLiteral("9876501234"));
-        type(Qt::Key_Down); // the last filter, no rows: on to the form
+        test::typeText(QStringLiteral("9876501234"));
+        test::press(Qt::Key_Down); // the last filter, no rows: on to the form
         widgets::DynamicForm *form = picker->quickCreateForm();
-        QVERIFY(focusIn(form));
+        QVERIFY(test::focusIn(form));
         QCOMPARE(form->model()->value(QStringLiteral("name")).toString(), QStringLiteral("Revathi Keyboard"));
         QTRY_COMPARE(form->model()->value(QStringLiteral("phone")).toString(), QStringLiteral("9876501234"));
-        type(Qt::Key_Return, Qt::ControlModifier);
+        test::press(Qt::Key_Return, Qt::ControlModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!picker || !picker->isVisible(), 10000);
 
         // What the server keeps, and what the counter shows.
@@ -158,27 +143,27 @@ private Q_SLOTS:
         backToTheBill();
 
         // Bill history.
-        type(Qt::Key_I, Qt::AltModifier);
+        test::press(Qt::Key_I, Qt::AltModifier);
         QTRY_VERIFY(m_view->billList() && m_view->billList()->isVisible());
-        QTRY_VERIFY(focusIn(m_view->billList()));
-        type(Qt::Key_Escape);
+        QTRY_VERIFY(test::focusIn(m_view->billList()));
+        test::press(Qt::Key_Escape);
         QTRY_VERIFY(!m_view->billList() || !m_view->billList()->isVisible());
         backToTheBill();
 
         // The sync panel opens and closes on the same key.
-        type(Qt::Key_Y, Qt::AltModifier);
+        test::press(Qt::Key_Y, Qt::AltModifier);
         QTRY_VERIFY(m_view->syncPanel() && m_view->syncPanel()->isVisible());
-        QTRY_VERIFY(focusIn(m_view->syncPanel()));
-        type(Qt::Key_Y, Qt::AltModifier);
+        QTRY_VERIFY(test::focusIn(m_view->syncPanel()));
+        test::press(Qt::Key_Y, Qt::AltModifier);
         QTRY_VERIFY(!m_view->syncPanel());
         backToTheBill();
 
         // Refill on (the customer chosen above gets the reminders), and the menu says so.
         QVERIFY(!c->refillMode());
-        type(Qt::Key_F, Qt::AltModifier);
+        test::press(Qt::Key_F, Qt::AltModifier);
         QVERIFY(c->refillMode());
         QVERIFY(menuTexts().join(u'|').contains(QStringLiteral("Refill On")));
-        type(Qt::Key_F, Qt::AltModifier);
+        test::press(Qt::Key_F, Qt::AltModifier);
         QVERIFY(!c->refillMode());
 
         // Keys whose dialogs are not on this counter yet say what they will open.
@@ -195,7 +180,7 @@ private Q_SLOTS:
             {Qt::Key_F9, Qt::NoModifier, "Medicine Combos"},
         };
         for (const auto &item : announced) {
-            type(item.key, item.modifiers);
+            test::press(item.key, item.modifiers);
             QVERIFY2(m_view->toasts()->visibleTitles().contains(QLatin1String(item.title)), item.title);
         }
     }
@@ -224,9 +209,9 @@ private Q_SLOTS:
         m_view->controller()->addBatchFromSearch(batch);
         QTRY_COMPARE(m_view->controller()->model()->rowCount(), 1);
         backToTheBill();
-        type(Qt::Key_F4); // into the line
-        QTRY_VERIFY(focusIn(m_view->billingTable()));
-        type(Qt::Key_E, Qt::ControlModifier);
+        test::press(Qt::Key_F4); // into the line
+        QTRY_VERIFY(test::focusIn(m_view->billingTable()));
+        test::press(Qt::Key_E, Qt::ControlModifier);
         QVERIFY(m_view->toasts()->visibleTitles().contains(QStringLiteral("Edit Item Pricing")));
     }
 };

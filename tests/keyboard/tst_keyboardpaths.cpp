@@ -33,7 +33,9 @@
 #include "core/widgets/views/exportdialog.h"
 #include "core/widgets/views/genericselectordialog.h"
 #include "demoserver.h"
-#include "inventory/views/inventoryroutes.h"
+#include "inventory/views/inventorymodule.h"
+
+#include "uidriver.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -54,33 +56,6 @@ using widgets::BaseTable;
 using widgets::GenericSelectorDialog;
 
 namespace {
-
-template <typename T>
-T *shownTopLevel() {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *typed = qobject_cast<T *>(widget); typed && widget->isVisible())
-            return typed;
-    }
-    return nullptr;
-}
-
-// A key as a person types it: into whatever holds the focus.
-void type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *focus = QApplication::focusWidget();
-    QVERIFY2(focus, "nothing holds the focus");
-    QTest::keyClick(focus, Qt::Key(key), modifiers);
-}
-
-void typeText(const QString &text) {
-    QWidget *focus = QApplication::focusWidget();
-    QVERIFY2(focus, "nothing holds the focus");
-    QTest::keyClicks(focus, text);
-}
-
-bool focusIn(const QWidget *widget) {
-    const QWidget *focus = QApplication::focusWidget();
-    return focus && (focus == widget || widget->isAncestorOf(focus));
-}
 
 void closeDialogs() {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -155,7 +130,7 @@ private Q_SLOTS:
         core::ClientApp::addRegistrar(&core::registerShell);
         core::ClientApp::addRegistrar(&catalogue::registerCategoryRoutes);
         core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
-        core::ClientApp::addRegistrar(&inventory::registerInventoryRoutes);
+        core::ClientApp::addRegistrar(&inventory::registerInventoryModule);
         core::ClientApp::Options app;
         app.environment.apiUrl = m_server.apiUrl().toString();
         app.secrets = &m_secrets;
@@ -241,11 +216,11 @@ private Q_SLOTS:
         const QString listPath = path();
         QPointer<QLineEdit> nameFilter = table->findChild<QLineEdit *>(QStringLiteral("filter_name"));
         // A filter typed into the list, so that clearing it shows.
-        QTRY_VERIFY2(focusIn(table), qPrintable(QDebug::toString(QApplication::activeWindow()) + u' ' +
-                                                QDebug::toString(QApplication::focusWidget())));
-        type(Qt::Key_F9);
+        QTRY_VERIFY2(test::focusIn(table), qPrintable(QDebug::toString(QApplication::activeWindow()) + u' ' +
+                                                      QDebug::toString(QApplication::focusWidget())));
+        test::press(Qt::Key_F9);
         QVERIFY(nameFilter->hasFocus());
-        typeText(QStringLiteral("a"));
+        test::typeText(QStringLiteral("a"));
 
         QPointer<QDialog> dialog;
         QLineEdit *dialogText = nullptr;
@@ -286,7 +261,7 @@ private Q_SLOTS:
         if (dialog) {
             dialog->open();
             QVERIFY(QTest::qWaitForWindowActive(dialog));
-            QTRY_VERIFY(focusIn(dialog));
+            QTRY_VERIFY(test::focusIn(dialog));
         }
         const QString textBefore = dialogText ? dialogText->text() : QString();
         const bool headerBefore = layout()->headerPinned();
@@ -297,14 +272,14 @@ private Q_SLOTS:
         const QKeySequence sequence(keys);
         QCOMPARE(sequence.count(), 1);
         const QKeyCombination combination = sequence[0];
-        type(combination.key(), combination.keyboardModifiers());
+        test::press(combination.key(), combination.keyboardModifiers());
         QCoreApplication::processEvents();
 
         QStringList acted;
         if (layout()->headerPinned() != headerBefore || layout()->sidebarCollapsed() != sidebarBefore ||
             shell()->sidebar()->openSection() != sectionBefore || path() != listPath)
             acted << QStringLiteral("shell");
-        if (shownTopLevel<widgets::ExportDialog>() || (nameFilter && nameFilter->text().isEmpty()))
+        if (test::shownWindow<widgets::ExportDialog>() || (nameFilter && nameFilter->text().isEmpty()))
             acted << QStringLiteral("list");
         if (auto *picker = qobject_cast<GenericSelectorDialog *>(dialog.data());
             picker && (pickerSecond->hasFocus() || picker->quickCreatePanel()->isVisible()))
@@ -336,18 +311,18 @@ private Q_SLOTS:
         auto *hsn = table->findChild<QLineEdit *>(QStringLiteral("filter_hsn_code"));
         // Its first filter holds the focus, so Alt+X is the list's report, not the Expenses page.
         QTRY_VERIFY(name->hasFocus());
-        type(Qt::Key_X, Qt::AltModifier);
-        QTRY_VERIFY(shownTopLevel<widgets::ExportDialog>());
+        test::press(Qt::Key_X, Qt::AltModifier);
+        QTRY_VERIFY(test::shownWindow<widgets::ExportDialog>());
         QCOMPARE(path(), QStringLiteral("/dashboard/categories/all"));
-        QTRY_VERIFY(focusIn(shownTopLevel<widgets::ExportDialog>()));
-        type(Qt::Key_Escape);
-        QTRY_VERIFY(!shownTopLevel<widgets::ExportDialog>());
+        QTRY_VERIFY(test::focusIn(test::shownWindow<widgets::ExportDialog>()));
+        test::press(Qt::Key_Escape);
+        QTRY_VERIFY(!test::shownWindow<widgets::ExportDialog>());
         activateMain();
         QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() == 20, 10000);
 
         // What the first page shows is what the server keeps.
         QSignalSpy loaded(table, &BaseTable::loaded);
-        type(Qt::Key_Z, Qt::AltModifier);
+        test::press(Qt::Key_Z, Qt::AltModifier);
         QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 10000);
         const QJsonArray stored = storedCategories(QString());
         QVERIFY(!stored.isEmpty());
@@ -356,44 +331,44 @@ private Q_SLOTS:
 
         // F9, typing, Left and Right in the filter bar, Alt+C.
         QTRY_VERIFY(QApplication::focusWidget());
-        type(Qt::Key_F9);
+        test::press(Qt::Key_F9);
         QVERIFY(name->hasFocus());
-        typeText(QStringLiteral("insulin"));
+        test::typeText(QStringLiteral("insulin"));
         QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() == 1, 10000);
         QCOMPARE(table->model()->row(0).value(QLatin1String("name")).toString(), QStringLiteral("Insulins"));
-        type(Qt::Key_Left); // inside the text the arrows move the cursor
+        test::press(Qt::Key_Left); // inside the text the arrows move the cursor
         QVERIFY(name->hasFocus());
-        type(Qt::Key_End);
-        type(Qt::Key_Right);
+        test::press(Qt::Key_End);
+        test::press(Qt::Key_Right);
         QVERIFY(hsn->hasFocus());
-        type(Qt::Key_Left);
+        test::press(Qt::Key_Left);
         QVERIFY(name->hasFocus());
-        type(Qt::Key_C, Qt::AltModifier);
+        test::press(Qt::Key_C, Qt::AltModifier);
         QVERIFY(name->text().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() == 20, 10000);
 
         // Into the rows with Tab; Enter shows the row, Escape closes it.
         for (int i = 0; i < 12 && !table->view()->hasFocus(); ++i)
-            type(Qt::Key_Tab);
+            test::press(Qt::Key_Tab);
         QVERIFY(table->view()->hasFocus());
-        type(Qt::Key_Down);
+        test::press(Qt::Key_Down);
         const QString second = table->model()->row(1).value(QLatin1String("name")).toString();
-        type(Qt::Key_Return);
+        test::press(Qt::Key_Return);
         widgets::DetailsDialog *details = nullptr;
-        QTRY_VERIFY((details = shownTopLevel<widgets::DetailsDialog>()));
+        QTRY_VERIFY((details = test::shownWindow<widgets::DetailsDialog>()));
         QVERIFY(details->findChildren<QLabel *>().size() > 1);
         bool named = false;
         for (const QLabel *label : details->findChildren<QLabel *>())
             named = named || label->text() == second;
         QVERIFY(named);
-        QTRY_VERIFY(focusIn(details));
-        type(Qt::Key_Escape);
-        QTRY_VERIFY(!shownTopLevel<widgets::DetailsDialog>());
+        QTRY_VERIFY(test::focusIn(details));
+        test::press(Qt::Key_Escape);
+        QTRY_VERIFY(!test::shownWindow<widgets::DetailsDialog>());
         activateMain();
 
         // Alt+N opens the add page.
         QTRY_VERIFY(QApplication::focusWidget());
-        type(Qt::Key_N, Qt::AltModifier);
+        test::press(Qt::Key_N, Qt::AltModifier);
         QTRY_COMPARE(path(), QStringLiteral("/dashboard/categories/add-new-category"));
     }
 
@@ -410,51 +385,51 @@ private Q_SLOTS:
         QWidget *name = form->control(QStringLiteral("name"));
         QTRY_VERIFY(name->hasFocus());
         // Alt+C puts the form back as it came.
-        typeText(QStringLiteral("throwaway"));
-        type(Qt::Key_C, Qt::AltModifier);
+        test::typeText(QStringLiteral("throwaway"));
+        test::press(Qt::Key_C, Qt::AltModifier);
         QVERIFY(qobject_cast<QLineEdit *>(name)->text().isEmpty());
 
-        typeText(QStringLiteral("Nasal Sprays"));
-        type(Qt::Key_Return);
+        test::typeText(QStringLiteral("Nasal Sprays"));
+        test::press(Qt::Key_Return);
         QVERIFY(form->control(QStringLiteral("gst_percent"))->hasFocus());
-        typeText(QStringLiteral("12"));
-        type(Qt::Key_Down);
+        test::typeText(QStringLiteral("12"));
+        test::press(Qt::Key_Down);
         QVERIFY(form->control(QStringLiteral("hsn_code"))->hasFocus());
-        type(Qt::Key_Up);
+        test::press(Qt::Key_Up);
         QVERIFY(form->control(QStringLiteral("gst_percent"))->hasFocus());
-        type(Qt::Key_Return);
-        typeText(QStringLiteral("30049031"));
-        type(Qt::Key_Return);
+        test::press(Qt::Key_Return);
+        test::typeText(QStringLiteral("30049031"));
+        test::press(Qt::Key_Return);
         QVERIFY(form->control(QStringLiteral("slug"))->hasFocus());
-        type(Qt::Key_Return);
+        test::press(Qt::Key_Return);
         auto *kind = qobject_cast<QComboBox *>(form->control(QStringLiteral("category_type")));
         QVERIFY(kind->hasFocus());
-        type(Qt::Key_S); // "Sub Category"
+        test::press(Qt::Key_S); // "Sub Category"
         QCOMPARE(form->model()->value(QStringLiteral("category_type")).toString(),
                  QStringLiteral("subcategory"));
         QWidget *parent = form->control(QStringLiteral("parent_name"));
         QTRY_VERIFY(parent->isVisible());
         // F2 on a field is the form's: the header stays.
-        type(Qt::Key_F2);
+        test::press(Qt::Key_F2);
         QVERIFY(layout()->headerPinned());
-        type(Qt::Key_Return);
-        QVERIFY(focusIn(parent));
+        test::press(Qt::Key_Return);
+        QVERIFY(test::focusIn(parent));
 
         // Enter on the lookup opens its picker; Enter there chooses.
-        type(Qt::Key_Return);
+        test::press(Qt::Key_Return);
         GenericSelectorDialog *picker = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((picker = shownTopLevel<GenericSelectorDialog>()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((picker = test::shownWindow<GenericSelectorDialog>()), 10000);
         QTRY_VERIFY(picker->filterBox(QStringLiteral("name"))->hasFocus());
-        typeText(QStringLiteral("allopathic"));
+        test::typeText(QStringLiteral("allopathic"));
         QCOMPARE(picker->visibleRowCount(), 1);
-        type(Qt::Key_Return);
-        QTRY_VERIFY(!shownTopLevel<GenericSelectorDialog>());
+        test::press(Qt::Key_Return);
+        QTRY_VERIFY(!test::shownWindow<GenericSelectorDialog>());
         activateMain();
         QTRY_COMPARE(form->model()->value(QStringLiteral("parent_name")).toString(),
                      QStringLiteral("Allopathic Medicines"));
-        QTRY_VERIFY(focusIn(form));
+        QTRY_VERIFY(test::focusIn(form));
 
-        type(Qt::Key_Return, Qt::ControlModifier);
+        test::press(Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(path(), QStringLiteral("/dashboard/categories/all"), 10000);
         const QJsonArray stored = storedCategories(QStringLiteral("Nasal Sprays"));
         QCOMPARE(stored.size(), 1);
@@ -472,14 +447,14 @@ private Q_SLOTS:
             10000);
         // The saved notice is answered with Enter, as a person would.
         if (QWidget *notice = QApplication::activeModalWidget()) {
-            QTRY_VERIFY(focusIn(notice));
-            type(Qt::Key_Return);
+            QTRY_VERIFY(test::focusIn(notice));
+            test::press(Qt::Key_Return);
         }
         QTRY_VERIFY(!QApplication::activeModalWidget());
         activateMain();
-        QTRY_VERIFY(focusIn(table));
-        type(Qt::Key_F9);
-        typeText(QStringLiteral("nasal"));
+        QTRY_VERIFY(test::focusIn(table));
+        test::press(Qt::Key_F9);
+        test::typeText(QStringLiteral("nasal"));
         QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() == 1, 10000);
         const QJsonObject shown = table->model()->row(0);
         QCOMPARE(shown.value(QLatin1String("id")).toInteger(), record.value(QLatin1String("id")).toInteger());
@@ -493,17 +468,17 @@ private Q_SLOTS:
     void stockHubTabsFromTheKeyboard() {
         router()->navigate(QStringLiteral("/dashboard/inventory/all"));
         QTRY_COMPARE_WITH_TIMEOUT(path(), QStringLiteral("/dashboard/inventory/all"), 10000);
-        QTRY_VERIFY(QApplication::focusWidget() && focusIn(router()->currentView()));
-        type(Qt::Key_Right, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::focusWidget() && test::focusIn(router()->currentView()));
+        test::press(Qt::Key_Right, Qt::AltModifier);
         QTRY_COMPARE_WITH_TIMEOUT(path(), QStringLiteral("/dashboard/products/all"), 10000);
         auto *tabs = router()->currentView()->findChild<QTabBar *>(QStringLiteral("stockHubTabs"));
         QVERIFY(tabs);
         QCOMPARE(tabs->currentIndex(), 1);
-        QTRY_VERIFY(QApplication::focusWidget() && focusIn(router()->currentView()));
-        type(Qt::Key_Left, Qt::AltModifier);
+        QTRY_VERIFY(QApplication::focusWidget() && test::focusIn(router()->currentView()));
+        test::press(Qt::Key_Left, Qt::AltModifier);
         QTRY_COMPARE_WITH_TIMEOUT(path(), QStringLiteral("/dashboard/inventory/all"), 10000);
-        QTRY_VERIFY(QApplication::focusWidget() && focusIn(router()->currentView()));
-        type(Qt::Key_Left, Qt::AltModifier); // wraps to the last page
+        QTRY_VERIFY(QApplication::focusWidget() && test::focusIn(router()->currentView()));
+        test::press(Qt::Key_Left, Qt::AltModifier); // wraps to the last page
         QTRY_COMPARE_WITH_TIMEOUT(path(), QStringLiteral("/dashboard/tnmsc"), 10000);
     }
 
@@ -524,8 +499,8 @@ private Q_SLOTS:
                      1);
         auto *tabs = router()->currentView()->findChild<QTabWidget *>(QStringLiteral("helpTabs"));
         tabs->setFocus();
-        type(Qt::Key_Right, Qt::AltModifier);
-        type(Qt::Key_Right, Qt::AltModifier);
+        test::press(Qt::Key_Right, Qt::AltModifier);
+        test::press(Qt::Key_Right, Qt::AltModifier);
         QTRY_COMPARE(tabs->currentWidget()->objectName(), QStringLiteral("keyboardReference"));
         for (const char *name : {"dashboard", "pos"}) {
             QWidget *reference = tabs->currentWidget()->findChild<QWidget *>(

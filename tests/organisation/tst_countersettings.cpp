@@ -16,7 +16,7 @@
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/dynamicformdialog.h"
 #include "organisation/views/counterlistview.h"
-#include "organisation/views/organisationroutes.h"
+#include "organisation/views/organisationmodule.h"
 #include "posdemo.h"
 
 #include <QComboBox>
@@ -172,7 +172,7 @@ private Q_SLOTS:
         }
         QCOMPARE(storedCounters().size(), 0);
         core::ClientApp::addRegistrar(&core::registerShell);
-        core::ClientApp::addRegistrar(&organisation::registerOrganisationRoutes);
+        core::ClientApp::addRegistrar(&organisation::registerOrganisationModule);
     }
 
     void cleanup() {

@@ -13,6 +13,7 @@
 #include "reporting/views/reportdialog.h"
 #include "reporting/views/reportlauncher.h"
 #include "seed.h"
+#include "uidriver.h"
 
 #include <QDateEdit>
 #include <QJsonArray>
@@ -71,12 +72,6 @@ void useLanguage(const QString &code) {
     }
     velmo::core::LanguageService::setInstance(&service);
     service.setLanguage(code);
-}
-
-// Renders a widget to PNG in the folder VELMO_SHOTS names (for a person to look at).
-void shot(QWidget *widget, const QString &name) {
-    QCoreApplication::processEvents();
-    widget->grab().save(qEnvironmentVariable("VELMO_SHOTS") + QLatin1Char('/') + name);
 }
 
 } // namespace
@@ -477,13 +472,14 @@ private Q_SLOTS:
             useLanguage(language);
             ReportDialog products(definitionFor(QStringLiteral("products"))->definition);
             products.show();
-            shot(&products, QStringLiteral("report-dialog-products-%1.png").arg(language));
+            velmo::test::screenshot(&products, QStringLiteral("report-dialog-products-%1.png").arg(language));
             ReportDialog batches(definitionFor(QStringLiteral("purchase_returns"))->definition);
             batches.periodButton(QStringLiteral("custom"))->click();
             batches.formatButton(QStringLiteral("excel"))->click();
             batches.fieldChip(QStringLiteral("id"))->click();
             batches.show();
-            shot(&batches, QStringLiteral("report-dialog-purchase-returns-custom-%1.png").arg(language));
+            velmo::test::screenshot(
+                &batches, QStringLiteral("report-dialog-purchase-returns-custom-%1.png").arg(language));
 
             QWidget host;
             host.resize(1000, 600);
@@ -495,7 +491,7 @@ private Q_SLOTS:
             QVERIFY(shown.wait(30000));
             QDialog *table = host.findChild<QDialog *>(QStringLiteral("reportTableDialog"));
             QVERIFY(table);
-            shot(table, QStringLiteral("report-table-doctors-%1.png").arg(language));
+            velmo::test::screenshot(table, QStringLiteral("report-table-doctors-%1.png").arg(language));
         }
         velmo::core::LanguageService::setInstance(nullptr);
     }

@@ -238,7 +238,7 @@ QVector<MenuSection> makeMenu() {
                       {}};
         s.entries << entry(QStringLiteral("Wholesale POS"), QStringLiteral("B2B Wholesale Billing"),
                            QStringLiteral("storefront"), QStringLiteral("sidebar/Billing.png"),
-                           QStringLiteral("/wholesale-pos"), {PERMISSIONS::VIEW_POS},
+                           DASHBOARD_ROUTES::WHOLESALE_POS, {PERMISSIONS::VIEW_POS},
                            {QStringLiteral("wholesale")}, QStringLiteral("wholesale"),
                            QStringLiteral("Alt+Shift+W"));
         s.entries << entry(QStringLiteral("B2B Customers (Retailers)"),

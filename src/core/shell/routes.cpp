@@ -11,6 +11,8 @@ const QVector<NamedRoute> &dashboardRoutes() {
     static const QVector<NamedRoute> table{
         {QStringLiteral("DASHBOARD"), DASHBOARD_ROUTES::DASHBOARD},
         {QStringLiteral("POS"), DASHBOARD_ROUTES::POS},
+        {QStringLiteral("WHOLESALE_POS"), DASHBOARD_ROUTES::WHOLESALE_POS},
+        {QStringLiteral("PRINT_SCHEDULE_REGISTER"), DASHBOARD_ROUTES::PRINT_SCHEDULE_REGISTER},
         {QStringLiteral("PHARMACY_INTELLIGENCE.ROOT"), DASHBOARD_ROUTES::PHARMACY_INTELLIGENCE::ROOT},
         {QStringLiteral("PHARMACY_INTELLIGENCE.PREDICTIONS"),
          DASHBOARD_ROUTES::PHARMACY_INTELLIGENCE::PREDICTIONS},
@@ -284,8 +286,7 @@ QVector<RouteSpec> routeTree() {
     tree.append(pos);
     seen.insert(pos.pattern);
 
-    for (const QString &path :
-         {QStringLiteral("/wholesale-pos"), QStringLiteral("/print/schedule-register")}) {
+    for (const QString &path : {DASHBOARD_ROUTES::WHOLESALE_POS, DASHBOARD_ROUTES::PRINT_SCHEDULE_REGISTER}) {
         RouteSpec spec;
         spec.pattern = path;
         spec.authGuard = true;

@@ -12,6 +12,8 @@ namespace velmo::core {
 namespace DASHBOARD_ROUTES {
 inline const QString DASHBOARD = QStringLiteral("/dashboard");
 inline const QString POS = QStringLiteral("/pos");
+inline const QString WHOLESALE_POS = QStringLiteral("/wholesale-pos");
+inline const QString PRINT_SCHEDULE_REGISTER = QStringLiteral("/print/schedule-register");
 namespace PHARMACY_INTELLIGENCE {
 inline const QString ROOT = QStringLiteral("/dashboard/pharmacy-intelligence");
 inline const QString PREDICTIONS = QStringLiteral("/dashboard/pharmacy-intelligence/predictions");

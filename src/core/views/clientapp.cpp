@@ -8,6 +8,7 @@
 #include "core/session/localstorageservice.h"
 #include "core/session/secretstore.h"
 #include "core/session/sessioncontextservice.h"
+#include "core/shell/routes.h"
 #include "core/views/companycounterdialog.h"
 #include "core/views/forgotpasswordview.h"
 #include "core/views/keyrouting.h"
@@ -168,11 +169,11 @@ void ClientApp::registerCoreRoutes() {
 
     Router::Route root;
     root.pattern = QStringLiteral("/");
-    root.redirectTo = QStringLiteral("/dashboard");
+    root.redirectTo = DASHBOARD_ROUTES::DASHBOARD;
     router->addRoute(root);
 
     Router::Route dashboard;
-    dashboard.pattern = QStringLiteral("/dashboard");
+    dashboard.pattern = DASHBOARD_ROUTES::DASHBOARD;
     dashboard.authGuard = true;
     dashboard.loginGuard = true;
     dashboard.factory = [=](const RouteMatch &) {
@@ -185,7 +186,7 @@ void ClientApp::registerCoreRoutes() {
 
     // Until the dashboards are in, the hub greets the user with the first things to do.
     Router::Route hub;
-    hub.pattern = QStringLiteral("/dashboard/dashboard-hub");
+    hub.pattern = DASHBOARD_ROUTES::OVERVIEW::ROOT;
     hub.authGuard = true;
     hub.loginGuard = true;
     hub.factory = [=](const RouteMatch &) { return wire(new WelcomeView(auth), router); };

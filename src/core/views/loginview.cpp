@@ -3,6 +3,7 @@
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
 #include "core/session/sessioncontextservice.h"
+#include "core/shell/routes.h"
 #include "core/views/authwidgets.h"
 #include "core/views/theme.h"
 
@@ -155,7 +156,7 @@ void LoginView::retranslate() {
 }
 
 QString LoginView::landingRoute() const {
-    return m_auth->isRootAdmin() ? QStringLiteral("/dashboard/settings/branches") : QStringLiteral("/");
+    return m_auth->isRootAdmin() ? DASHBOARD_ROUTES::SETTINGS::SHOPS : QStringLiteral("/");
 }
 
 void LoginView::showEvent(QShowEvent *event) {

@@ -1,6 +1,7 @@
 #include "core/views/simpleviews.h"
 
 #include "core/i18n/languageservice.h"
+#include "core/shell/routes.h"
 #include "core/views/router.h"
 #include "core/views/theme.h"
 
@@ -198,8 +199,8 @@ StatusPage *makePageNotFound(QWidget *parent) {
          {QStringLiteral("Login"), QStringLiteral("/auth/login"), false, QStringLiteral("goLogin")}},
         QStringLiteral("Helpful Links:"),
         {{QStringLiteral("Dashboard"), QStringLiteral("/"), false, QStringLiteral("linkDashboard")},
-         {QStringLiteral("Inventory"), QStringLiteral("/dashboard"), false, QStringLiteral("linkInventory")},
-         {QStringLiteral("POS"), QStringLiteral("/pos"), false, QStringLiteral("linkPos")}},
+         {QStringLiteral("Inventory"), DASHBOARD_ROUTES::DASHBOARD, false, QStringLiteral("linkInventory")},
+         {QStringLiteral("POS"), DASHBOARD_ROUTES::POS, false, QStringLiteral("linkPos")}},
         parent);
     page->setObjectName(QStringLiteral("app-page-not-found"));
     return page;

@@ -2,6 +2,7 @@
 
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 
 #include <QGridLayout>
@@ -30,11 +31,11 @@ WelcomeView::WelcomeView(AuthService *auth, QWidget *parent)
     grid->setSpacing(theme::SpaceLg);
     const QList<std::array<QString, 3>> tiles{
         {QStringLiteral("POS Billing"), QStringLiteral("Open the counter and start billing."),
-         QStringLiteral("/pos")},
+         DASHBOARD_ROUTES::POS},
         {QStringLiteral("Categories"), QStringLiteral("Categories with their HSN codes and GST rates."),
-         QStringLiteral("/dashboard/categories/all")},
+         DASHBOARD_ROUTES::CATEGORIES::ALL},
         {QStringLiteral("Help Center"), QStringLiteral("Keyboard shortcuts and how-to guides."),
-         QStringLiteral("/dashboard/support-help/help-center")},
+         DASHBOARD_ROUTES::SUPPORT::HELP_CENTER},
     };
     for (int i = 0; i < tiles.size(); ++i) {
         auto *button = new QPushButton(this);

@@ -102,20 +102,4 @@ void ScheduleRegisterPrintView::print() {
     });
 }
 
-void registerRoutes(core::Router &router) {
-    core::Router::Route route;
-    route.pattern = QStringLiteral("/print/schedule-register");
-    route.loginGuard = true;
-    route.fullWindow = true;
-    route.factory = [&router](const core::RouteMatch &) -> QWidget * {
-        auto *view = new ScheduleRegisterPrintView();
-        // The page is a view of the one window: leaving it goes back rather than closing the
-        // program.
-        QObject::connect(view, &ScheduleRegisterPrintView::closeRequested, &router,
-                         [&router] { router.back(); });
-        return view;
-    };
-    router.setRoute(route);
-}
-
 } // namespace velmo::printing

@@ -55,7 +55,4 @@ private:
     bool m_autoScheduled = false;
 };
 
-// The print pages' routes; the host adds this registrar once.
-void registerRoutes(core::Router &router);
-
 } // namespace velmo::printing

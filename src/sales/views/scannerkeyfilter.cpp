@@ -15,7 +15,20 @@ ScannerKeyFilter::ScannerKeyFilter(QObject *parent)
     m_clock = [elapsed] { return elapsed->elapsed(); };
     m_holdTimer.setSingleShot(true);
     m_holdTimer.setInterval(HoldMs);
-    connect(&m_holdTimer, &QTimer::timeout, this, &ScannerKeyFilter::flushHeld);
+    // A quiet spell on the handling clock may only mean the interface thread was busy: keys already
+    // waiting in the queue are handled first, and the held digits go out only if none came.
+    connect(&m_holdTimer, &QTimer::timeout, this, [this] {
+        const quint64 seen = m_keysSeen;
+        QMetaObject::invokeMethod(
+            this,
+            [this, seen] {
+                if (m_keysSeen == seen)
+                    flushHeld();
+                else if (!m_held.isEmpty())
+                    m_holdTimer.start(); // keys came meanwhile: wait for the next quiet spell
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 QString ScannerKeyFilter::heldText() const {
@@ -30,7 +43,10 @@ bool ScannerKeyFilter::handleKeyPress(QWidget *target, QKeyEvent *event) {
         return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
     const QString text = event->text();
-    const qint64 now = m_clock();
+    // The key's own time where the window system stamps it: on a busy machine keys a scanner sent
+    // 20 ms apart can be handled 100 ms apart, and the gap that matters is the one at the keyboard.
+    const qint64 now = event->timestamp() != 0 && m_useEventTime ? qint64(event->timestamp()) : m_clock();
+    ++m_keysSeen;
 
     const bool letterOrDigit = mods == Qt::NoModifier && text.size() == 1 && text.at(0).isLetterOrNumber();
     if (letterOrDigit) {

@@ -28,7 +28,11 @@ public:
     explicit ScannerKeyFilter(QObject *parent = nullptr);
 
     // Milliseconds on a monotonic clock; tests give their own so they never wait.
-    void setKeystrokeClock(KeystrokeClock clock) { m_clock = std::move(clock); }
+    // Used instead of the window system's key times, which tests cannot set.
+    void setKeystrokeClock(KeystrokeClock clock) {
+        m_clock = std::move(clock);
+        m_useEventTime = false;
+    }
 
     // A key press for `target` (the focus widget of a counter window). True when the filter took
     // it: a held digit, or the Enter that ended a scan.
@@ -50,6 +54,8 @@ private:
     };
 
     KeystrokeClock m_clock;
+    bool m_useEventTime = true;
+    quint64 m_keysSeen = 0;
     ScanBuffer m_buffer;
     QList<Held> m_held;
     QTimer m_holdTimer;

@@ -62,7 +62,7 @@ Router::Route shellRoute(const QString &pattern, Router::Factory factory) {
         route.loginGuard = it->loginGuard;
         route.fullWindow = it->fullWindow;
         route.data = it->data;
-    } else if (pattern.startsWith(QLatin1String("/dashboard"))) {
+    } else if (pattern.startsWith(DASHBOARD_ROUTES::DASHBOARD)) {
         route.authGuard = true;
         route.loginGuard = true;
     }
@@ -155,7 +155,7 @@ void ShellModule::registerRoutes() {
 }
 
 QWidget *ShellModule::frame(QWidget *view, const RouteMatch &match, QWidget *current) {
-    if (!match.path.startsWith(QLatin1String("/dashboard")) || !m_auth->isAuthenticated())
+    if (!match.path.startsWith(DASHBOARD_ROUTES::DASHBOARD) || !m_auth->isAuthenticated())
         return view;
     auto *shell = qobject_cast<ShellWidget *>(current);
     if (!shell || shell != m_shell || m_restartPending) {

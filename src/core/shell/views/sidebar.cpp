@@ -1,5 +1,7 @@
 #include "core/shell/views/sidebar.h"
 
+#include "core/shell/routes.h"
+
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
 #include "core/shell/layoutstateservice.h"
@@ -480,7 +482,7 @@ void Sidebar::updateActive() {
     for (const EntryButton &entry : std::as_const(m_entryButtons)) {
         const bool active =
             !m_currentPath.isEmpty() &&
-            (m_currentPath == entry.path || (entry.path != QLatin1String("/dashboard") &&
+            (m_currentPath == entry.path || (entry.path != DASHBOARD_ROUTES::DASHBOARD &&
                                              m_currentPath.startsWith(entry.path + QLatin1Char('/'))));
         if (entry.button)
             entry.button->setActive(active);

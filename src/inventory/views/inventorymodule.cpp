@@ -1,4 +1,4 @@
-#include "inventory/views/inventoryroutes.h"
+#include "inventory/views/inventorymodule.h"
 
 #include "core/appservices.h"
 #include "core/shell/permissions.h"
@@ -10,7 +10,7 @@
 
 namespace velmo::inventory {
 
-void registerInventoryRoutes(core::Router &router) {
+void registerInventoryModule(core::Router &router) {
     // The area's root opens its first view, as the stock hub's "Stock List" tab expects.
     core::Router::Route home;
     home.pattern = core::DASHBOARD_ROUTES::INVENTORY::ROOT;

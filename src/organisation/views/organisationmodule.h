@@ -7,6 +7,6 @@ class Router;
 namespace velmo::organisation {
 
 // The settings screens of the shop's structure (today: counters).
-void registerOrganisationRoutes(core::Router &router);
+void registerOrganisationModule(core::Router &router);
 
 } // namespace velmo::organisation

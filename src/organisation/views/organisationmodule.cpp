@@ -1,4 +1,4 @@
-#include "organisation/views/organisationroutes.h"
+#include "organisation/views/organisationmodule.h"
 
 #include "core/appservices.h"
 #include "core/shell/permissions.h"
@@ -10,7 +10,7 @@
 
 namespace velmo::organisation {
 
-void registerOrganisationRoutes(core::Router &router) {
+void registerOrganisationModule(core::Router &router) {
     core::Router *r = &router;
     core::Router::Route counters = core::shellRoute(
         core::DASHBOARD_ROUTES::SETTINGS::TERMINALS, [r](const core::RouteMatch &) -> QWidget * {

@@ -7,6 +7,6 @@ class Router;
 namespace velmo::inventory {
 
 // /dashboard/inventory (the stock hub's first tab) and /dashboard/inventory/all: the stock list.
-void registerInventoryRoutes(core::Router &router);
+void registerInventoryModule(core::Router &router);
 
 } // namespace velmo::inventory
