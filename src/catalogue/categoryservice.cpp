@@ -1,12 +1,30 @@
 #include "catalogue/categoryservice.h"
 
 #include "core/api/answershape.h"
+#include "core/session/authservice.h"
 #include "core/widgets/multipartbody.h"
 
 namespace velmo::catalogue {
 
-CategoryService::CategoryService(core::ApiClient *client, QObject *parent)
-    : BaseCrudService(client, QStringLiteral("categories"), parent) {}
+CategoryService::CategoryService(core::ApiClient *client, core::AuthService *auth, QObject *parent)
+    : BaseCrudService(client, QStringLiteral("categories"), parent)
+    , m_auth(auth) {}
+
+bool CategoryService::formBody(widgets::MultipartBody &body, const QJsonObject &values,
+                               const QList<category::ImageItem> &images, QString *problem) const {
+    return category::buildMultipart(body, values, m_auth ? m_auth->getCompanyId() : 0,
+                                    m_auth ? m_auth->getTenantId() : 0, images, problem);
+}
+
+core::ApiRequest *CategoryService::updateRow(const QVariant &id, const QJsonObject &values, QObject *owner) {
+    QJsonObject body = values;
+    body.remove(QStringLiteral("parent_name")); // shown beside the parent's id, not stored
+    if (m_auth && m_auth->getCompanyId() != 0)
+        body.insert(QStringLiteral("company_id"), double(m_auth->getCompanyId()));
+    if (m_auth && m_auth->getTenantId() != 0)
+        body.insert(QStringLiteral("tenant_id"), double(m_auth->getTenantId()));
+    return update(id, body, owner);
+}
 
 core::ApiRequest *CategoryService::getAll(QObject *owner) {
     core::ApiRequest *request = m_client->get(path(), QUrlQuery(), owner);
@@ -43,6 +61,10 @@ core::ApiRequest *CategoryService::paginateCategory(int page, int perPage, const
     query.perPage = perPage;
     query.search = search;
     query.filters = filters;
+    return list(query, owner);
+}
+
+core::ApiRequest *CategoryService::list(const core::ListQuery &query, QObject *owner) {
     return m_client->get(path(), query, owner);
 }
 

@@ -5,89 +5,18 @@
 
 namespace velmo::catalogue {
 
-ProductListQuery::ProductListQuery(QObject *parent)
-    : QObject(parent) {
-    m_query.page = 1;
-    m_query.perPage = PageSize;
-    m_debounce.setSingleShot(true);
-    m_debounce.setInterval(TextDebounceMs);
-    connect(&m_debounce, &QTimer::timeout, this, &ProductListQuery::applyPending);
-}
-
-void ProductListQuery::setOnlyMine(bool onlyMine) {
-    m_onlyMine = onlyMine;
-    if (onlyMine)
-        m_query.filters.insert(QStringLiteral("origin"), QStringLiteral("mine"));
-    else
-        m_query.filters.remove(QStringLiteral("origin"));
-    reloadFirstPage();
-}
-
-void ProductListQuery::setFilter(const QString &key, const QString &value) {
-    const QString trimmed = value.trimmed();
-    if (TextKeys.contains(key)) {
-        if (trimmed.isEmpty()) {
-            m_pendingText.remove(key);
-            m_debounce.stop();
-            applyPending();
-            return;
-        }
-        // Too short to narrow anything: it counts as no filter, after the same pause.
-        if (trimmed.size() < MinTextLength)
-            m_pendingText.remove(key);
-        else
-            m_pendingText.insert(key, trimmed);
-        m_debounce.start();
-        return;
-    }
-    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("All"), Qt::CaseInsensitive) == 0)
-        m_query.filters.remove(key);
-    else if (BooleanKeys.contains(key))
-        m_query.filters.insert(key, trimmed == QLatin1String("Yes"));
-    else
-        m_query.filters.insert(key, trimmed);
-    reloadFirstPage();
-}
-
-void ProductListQuery::clearFilters() {
-    m_debounce.stop();
-    m_pendingText.clear();
-    m_query.filters.clear();
-    m_query.search.clear();
-    if (m_onlyMine)
-        m_query.filters.insert(QStringLiteral("origin"), QStringLiteral("mine"));
-    reloadFirstPage();
-}
-
-void ProductListQuery::setPage(int pageIndex, int pageSize) {
-    m_query.page = pageSize != m_query.perPage ? 1 : pageIndex + 1;
-    m_query.perPage = pageSize;
-    Q_EMIT reloadRequested();
-}
-
-void ProductListQuery::flush() {
-    if (!m_debounce.isActive())
-        return;
-    m_debounce.stop();
-    applyPending();
-}
-
-void ProductListQuery::applyPending() {
-    QMap<QString, QVariant> filters = m_query.filters;
-    for (const QString &key : TextKeys)
-        filters.remove(key);
-    for (auto it = m_pendingText.begin(); it != m_pendingText.end(); ++it)
-        filters.insert(it.key(), it.value());
-    // The same query as the one on screen is not asked again.
-    if (filters == m_query.filters)
-        return;
-    m_query.filters = filters;
-    reloadFirstPage();
-}
-
-void ProductListQuery::reloadFirstPage() {
-    m_query.page = 1;
-    Q_EMIT reloadRequested();
+widgets::ListQueryOptions productListQueryOptions() {
+    widgets::ListQueryOptions options;
+    options.pageSize = ProductListPageSize;
+    options.searchPauseMs = 1000;
+    options.minSearchLength = 3;
+    options.shortTextClears = true; // too short to narrow anything counts as no filter
+    options.clearAtOnce = true;
+    options.typedFilterKeys = {QStringLiteral("product_name"), QStringLiteral("generic_name"),
+                               QStringLiteral("manufacturer")};
+    options.booleanKeys = {QStringLiteral("prescription_required"), QStringLiteral("is_discontinued")};
+    options.anyValue = QStringLiteral("All");
+    return options;
 }
 
 QJsonObject productTableRow(const QJsonObject &row) {

@@ -1,5 +1,8 @@
 #include "catalogue/productservice.h"
 
+#include "catalogue/productform.h"
+#include "core/session/authservice.h"
+
 #include "core/api/listquery.h"
 
 #include <QUrl>
@@ -18,6 +21,19 @@ QString idSegment(const QVariant &id) {
 ProductService::ProductService(core::ApiClient *client, QObject *parent)
     : BaseCrudService(client, QStringLiteral("products"), parent) {}
 
+ProductService::ProductService(core::ApiClient *client, core::AuthService *auth, QObject *parent)
+    : BaseCrudService(client, QStringLiteral("products"), parent)
+    , m_auth(auth) {}
+
+QJsonObject ProductService::payload(const QJsonObject &formValues) const {
+    return buildProductPayload(formValues, m_auth ? m_auth->getCompanyId() : 0,
+                               m_auth ? m_auth->getTenantId() : 0);
+}
+
+ProductImportPlan ProductService::planImport(const widgets::CsvParseResult &csv) const {
+    return planProductImport(csv, m_auth ? m_auth->getCompanyId() : 0, m_auth ? m_auth->getTenantId() : 0);
+}
+
 core::ApiRequest *ProductService::paginateProducts(int page, int perPage, const QString &search,
                                                    const QVariantMap &filters, QObject *owner) {
     core::ListQuery query;
@@ -26,6 +42,10 @@ core::ApiRequest *ProductService::paginateProducts(int page, int perPage, const 
     query.search = search;
     for (auto it = filters.begin(); it != filters.end(); ++it)
         query.filters.insert(it.key(), it.value());
+    return list(query, owner);
+}
+
+core::ApiRequest *ProductService::list(const core::ListQuery &query, QObject *owner) {
     return getAll(query, owner);
 }
 

@@ -117,80 +117,13 @@ QString whatsappShareUrl(const QString &serviceUrl, const QString &phone, const 
     return base + digits + QStringLiteral("?text=") + QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-SalesListQuery::SalesListQuery(QObject *parent)
-    : QObject(parent) {
-    m_query.perPage = 10;
-    m_timer.setSingleShot(true);
-    m_timer.setInterval(SearchDelayMs);
-    connect(&m_timer, &QTimer::timeout, this, &SalesListQuery::applySearch);
-}
-
-QVariantMap SalesListQuery::filters() const {
-    QVariantMap out;
-    for (auto it = m_query.filters.begin(); it != m_query.filters.end(); ++it)
-        out.insert(it.key(), it.value());
-    return out;
-}
-
-void SalesListQuery::setTab(const QString &tab) {
-    m_timer.stop();
-    m_pendingSearch.clear();
-    m_tab = tab;
-    m_query.search.clear();
-    m_query.filters.clear();
-    m_query.page = 1;
-    Q_EMIT reloadRequested(tab != QLatin1String("audit"));
-}
-
-void SalesListQuery::setPage(int pageIndex, int pageSize) {
-    m_query.page = pageSize != m_query.perPage ? 1 : pageIndex + 1;
-    m_query.perPage = pageSize;
-    Q_EMIT reloadRequested(false);
-}
-
-void SalesListQuery::applyFilter(const QString &value, const QString &key) {
-    const QString trimmed = value.trimmed();
-    if (key == QLatin1String("all")) {
-        m_timer.stop();
-        m_pendingSearch.clear();
-        m_query.search.clear();
-        m_query.filters.clear();
-        m_query.page = 1;
-        Q_EMIT reloadRequested(m_tab != QLatin1String("audit"));
-        return;
-    }
-    if (m_searchKeys.contains(key)) {
-        m_pendingSearch = trimmed;
-        m_timer.start();
-        return;
-    }
-    if (trimmed.isEmpty()) {
-        if (m_query.filters.remove(key) == 0)
-            return;
-    } else {
-        if (m_query.filters.value(key).toString() == trimmed)
-            return;
-        m_query.filters.insert(key, trimmed);
-    }
-    m_query.page = 1;
-    Q_EMIT reloadRequested(m_tab != QLatin1String("audit"));
-}
-
-void SalesListQuery::flushSearch() {
-    m_timer.stop();
-    applySearch();
-}
-
-void SalesListQuery::applySearch() {
-    const QString text = m_pendingSearch;
-    if (text == m_query.search)
-        return;
-    // Short texts are not searched; clearing one that was searched reloads without search.
-    if (!text.isEmpty() && text.size() < MinSearchLength)
-        return;
-    m_query.search = text;
-    m_query.page = 1;
-    Q_EMIT reloadRequested(false);
+widgets::ListQueryOptions salesListQueryOptions(const QSet<QString> &searchKeys) {
+    widgets::ListQueryOptions options;
+    options.pageSize = 10;
+    options.searchPauseMs = 1000;
+    options.minSearchLength = 4;
+    options.searchKeys = searchKeys;
+    return options;
 }
 
 } // namespace velmo::sales

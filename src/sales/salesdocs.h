@@ -1,12 +1,10 @@
 #pragma once
 
 #include "core/api/apiresult.h"
-#include "core/api/listquery.h"
+#include "core/widgets/listquerycontroller.h"
 
 #include <QJsonObject>
-#include <QObject>
 #include <QSet>
-#include <QTimer>
 
 namespace velmo::sales {
 
@@ -32,44 +30,10 @@ QString whatsappInvoiceText(const QString &customerName, const QString &invoiceN
 // The share address: `serviceUrl` (for example "https://wa.me/") with the phone's digits and the text.
 QString whatsappShareUrl(const QString &serviceUrl, const QString &phone, const QString &text);
 
-// The server-side query of a sales list: page, tab, filters and the search text. Text searches wait
-// until typing pauses and are sent only when they have at least MinSearchLength characters and
-// differ from the last one sent; clearing one reloads without search. Other filters apply at once.
-class SalesListQuery : public QObject {
-    Q_OBJECT
-public:
-    static constexpr int SearchDelayMs = 1000;
-    static constexpr int MinSearchLength = 4;
-
-    explicit SalesListQuery(QObject *parent = nullptr);
-
-    void setSearchKeys(const QSet<QString> &keys) { m_searchKeys = keys; }
-    QTimer *searchTimer() { return &m_timer; }
-
-    const core::ListQuery &query() const { return m_query; }
-    QString tab() const { return m_tab; }
-    QVariantMap filters() const;
-
-    // A new tab clears filters and search and starts at page 1.
-    void setTab(const QString &tab);
-    void setPage(int pageIndex, int pageSize);
-    // A filter event of the list: (value, column key); key "all" clears everything.
-    void applyFilter(const QString &value, const QString &key);
-    // Ends the wait at once, as if typing had paused (what the timer does when it fires).
-    void flushSearch();
-
-Q_SIGNALS:
-    // Reload the page; `withStats` when the statistics depend on what changed.
-    void reloadRequested(bool withStats);
-
-private:
-    void applySearch();
-
-    core::ListQuery m_query;
-    QString m_tab = QStringLiteral("sales");
-    QSet<QString> m_searchKeys;
-    QString m_pendingSearch;
-    QTimer m_timer;
-};
+// The server-side query of a sales list (bills, returns, sold items): 10 rows a page; text
+// searches wait until typing pauses for a second and are sent only when they have at least 4
+// characters and differ from the last one sent; clearing one reloads without search. Other filters
+// apply at once.
+widgets::ListQueryOptions salesListQueryOptions(const QSet<QString> &searchKeys);
 
 } // namespace velmo::sales

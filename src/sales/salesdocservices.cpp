@@ -33,8 +33,15 @@ core::ApiRequest *SalesService::paginateSales(int page, int perPage, const QStri
                                               const QVariantMap &filters, const QString &tab,
                                               QObject *owner) {
     core::ListQuery query = listQuery(page, perPage, search, filters);
-    query.extra.insert(QStringLiteral("tab"), tab.isEmpty() ? QStringLiteral("sales") : tab);
-    return getAll(query, owner);
+    query.extra.insert(QStringLiteral("tab"), tab);
+    return list(query, owner);
+}
+
+core::ApiRequest *SalesService::list(const core::ListQuery &query, QObject *owner) {
+    core::ListQuery q = query;
+    if (core::isEmptyQueryValue(q.extra.value(QStringLiteral("tab"))))
+        q.extra.insert(QStringLiteral("tab"), QStringLiteral("sales"));
+    return getAll(q, owner);
 }
 
 core::ApiRequest *SalesService::searchSales(const QString &name, QObject *owner) {
@@ -84,7 +91,11 @@ SalesReturnService::SalesReturnService(core::ApiClient *client, QObject *parent)
 
 core::ApiRequest *SalesReturnService::paginateSalesReturns(int page, int perPage, const QString &search,
                                                            const QVariantMap &filters, QObject *owner) {
-    return getAll(listQuery(page, perPage, search, filters), owner);
+    return list(listQuery(page, perPage, search, filters), owner);
+}
+
+core::ApiRequest *SalesReturnService::list(const core::ListQuery &query, QObject *owner) {
+    return getAll(query, owner);
 }
 
 core::ApiRequest *SalesReturnService::searchSalesReturns(const QString &name, QObject *owner) {
@@ -114,7 +125,11 @@ SalesItemService::SalesItemService(core::ApiClient *client, QObject *parent)
     : BaseCrudService(client, QStringLiteral("sales-items"), parent) {}
 
 core::ApiRequest *SalesItemService::paginate(int page, int perPage, const QString &search, QObject *owner) {
-    return getAll(listQuery(page, perPage, search, {}), owner);
+    return list(listQuery(page, perPage, search, {}), owner);
+}
+
+core::ApiRequest *SalesItemService::list(const core::ListQuery &query, QObject *owner) {
+    return getAll(query, owner);
 }
 
 core::ApiRequest *SalesItemService::searchByName(const QString &name, QObject *owner) {

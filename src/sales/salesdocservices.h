@@ -17,6 +17,8 @@ public:
     // GET /sales?page=&per_page=&tab=[&search=][&filters[key]=value...]; empty filters are left out.
     core::ApiRequest *paginateSales(int page, int perPage, const QString &search, const QVariantMap &filters,
                                     const QString &tab, QObject *owner);
+    // The same list for a list query; its `tab` parameter defaults to "sales".
+    core::ApiRequest *list(const core::ListQuery &query, QObject *owner);
     core::ApiRequest *searchSales(const QString &name, QObject *owner);
     // GET /sales/pending-old?hours=[&company_id=][&terminal_id=]; ids of 0 are left out.
     core::ApiRequest *getOldPendingSales(double hours, qint64 companyId, qint64 terminalId, QObject *owner);
@@ -36,6 +38,7 @@ public:
 
     core::ApiRequest *paginateSalesReturns(int page, int perPage, const QString &search,
                                            const QVariantMap &filters, QObject *owner);
+    core::ApiRequest *list(const core::ListQuery &query, QObject *owner);
     core::ApiRequest *searchSalesReturns(const QString &name, QObject *owner);
     core::ApiRequest *updateReturn(qint64 id, const QJsonObject &body, QObject *owner);
     core::ApiRequest *downloadInvoice(qint64 id, QObject *owner);
@@ -49,6 +52,7 @@ class SalesItemService : public core::BaseCrudService {
 public:
     explicit SalesItemService(core::ApiClient *client, QObject *parent = nullptr);
 
+    core::ApiRequest *list(const core::ListQuery &query, QObject *owner);
     core::ApiRequest *paginate(int page, int perPage, const QString &search, QObject *owner);
     core::ApiRequest *searchByName(const QString &name, QObject *owner);
 };

@@ -82,7 +82,7 @@ struct Session {
         api = std::make_unique<velmo::core::ApiClient>(server.apiUrl().toString(), &network);
         auth = std::make_unique<velmo::core::AuthService>(api.get(), &storage, &secrets);
         api->setCredentialsProvider([a = auth.get()] { return a->credentials(); });
-        categories = std::make_unique<CategoryService>(api.get());
+        categories = std::make_unique<CategoryService>(api.get(), auth.get());
         bool signedIn = false;
         QObject owner;
         velmo::core::ApiRequest *request =
@@ -156,7 +156,7 @@ private Q_SLOTS:
         auto *formLayout = new QVBoxLayout(&formWindow);
         formLayout->setContentsMargins(0, 0, 0, 0);
         auto *add = new CategoryFormView(CategoryFormView::Mode::Create, QString(), session->categories.get(),
-                                         session->auth.get(), &formWindow);
+                                         &formWindow);
         formLayout->addWidget(add);
         formWindow.show();
         QSignalSpy navigated(add, &CategoryFormView::navigateRequested);

@@ -96,7 +96,7 @@ private Q_SLOTS:
             std::make_unique<velmo::core::LocalStorageService>(m_dir.filePath(QStringLiteral("state.ini")));
         m_auth = std::make_unique<velmo::core::AuthService>(m_api.get(), m_storage.get(), &m_secrets);
         m_api->setCredentialsProvider([a = m_auth.get()] { return a->credentials(); });
-        m_products = std::make_unique<ProductService>(m_api.get());
+        m_products = std::make_unique<ProductService>(m_api.get(), m_auth.get());
         bool signedIn = false;
         QObject owner;
         auto *request = m_auth->login({{QStringLiteral("login_value"), QStringLiteral("owner")},

@@ -321,47 +321,47 @@ private Q_SLOTS:
     }
 
     void listQuery() {
-        ProductListQuery list;
-        QSignalSpy reloads(&list, &ProductListQuery::reloadRequested);
+        velmo::widgets::ListQueryController list(productListQueryOptions());
+        QSignalSpy reloads(&list, &velmo::widgets::ListQueryController::reloadRequested);
         QCOMPARE(list.query().perPage, 10);
         QCOMPARE(list.debounceTimer()->interval(), 1000);
 
         // Two letters: dropped, nothing sent.
-        list.setFilter(QStringLiteral("product_name"), QStringLiteral("pa"));
+        list.applyFilter(QStringLiteral("pa"), QStringLiteral("product_name"));
         list.flush();
         QCOMPARE(reloads.size(), 0);
         QVERIFY(!list.query().toUrlQuery().hasQueryItem(QStringLiteral("filters[product_name]")));
 
-        list.setFilter(QStringLiteral("product_name"), QStringLiteral("par"));
+        list.applyFilter(QStringLiteral("par"), QStringLiteral("product_name"));
         QCOMPARE(reloads.size(), 0);
         list.flush();
         QCOMPARE(reloads.size(), 1);
         QCOMPARE(list.query().filters.value(QStringLiteral("product_name")).toString(),
                  QStringLiteral("par"));
         // The same text again asks nothing.
-        list.setFilter(QStringLiteral("product_name"), QStringLiteral(" par "));
+        list.applyFilter(QStringLiteral(" par "), QStringLiteral("product_name"));
         list.flush();
         QCOMPARE(reloads.size(), 1);
         // Clearing reloads at once.
-        list.setFilter(QStringLiteral("product_name"), QString());
+        list.applyFilter(QString(), QStringLiteral("product_name"));
         QCOMPARE(reloads.size(), 2);
         QVERIFY(!list.query().filters.contains(QStringLiteral("product_name")));
 
-        list.setFilter(QStringLiteral("drug_schedule"), QStringLiteral("H1"));
+        list.applyFilter(QStringLiteral("H1"), QStringLiteral("drug_schedule"));
         QCOMPARE(reloads.size(), 3);
-        list.setFilter(QStringLiteral("drug_schedule"), QStringLiteral("All"));
+        list.applyFilter(QStringLiteral("All"), QStringLiteral("drug_schedule"));
         QVERIFY(!list.query().filters.contains(QStringLiteral("drug_schedule")));
-        list.setFilter(QStringLiteral("prescription_required"), QStringLiteral("Yes"));
+        list.applyFilter(QStringLiteral("Yes"), QStringLiteral("prescription_required"));
         QCOMPARE(list.query().filters.value(QStringLiteral("prescription_required")), QVariant(true));
-        list.setFilter(QStringLiteral("is_discontinued"), QStringLiteral("No"));
+        list.applyFilter(QStringLiteral("No"), QStringLiteral("is_discontinued"));
         QCOMPARE(list.query().filters.value(QStringLiteral("is_discontinued")), QVariant(false));
 
-        list.setOnlyMine(true);
+        list.setFixedFilter(QStringLiteral("origin"), QStringLiteral("mine"));
         QCOMPARE(list.query().filters.value(QStringLiteral("origin")).toString(), QStringLiteral("mine"));
         list.clearFilters();
         QCOMPARE(list.query().filters,
                  (QMap<QString, QVariant>{{QStringLiteral("origin"), QStringLiteral("mine")}}));
-        list.setOnlyMine(false);
+        list.setFixedFilter(QStringLiteral("origin"), QString());
         QVERIFY(list.query().filters.isEmpty());
 
         list.setPage(3, 10);

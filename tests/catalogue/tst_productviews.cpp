@@ -112,7 +112,7 @@ private Q_SLOTS:
             std::make_unique<velmo::core::LocalStorageService>(m_dir.filePath(QStringLiteral("state.ini")));
         m_auth = std::make_unique<velmo::core::AuthService>(m_api.get(), m_storage.get(), &m_secrets);
         m_api->setCredentialsProvider([a = m_auth.get()] { return a->credentials(); });
-        m_products = std::make_unique<ProductService>(m_api.get());
+        m_products = std::make_unique<ProductService>(m_api.get(), m_auth.get());
         QObject owner;
         const ApiResult login =
             wait(m_auth->login({{QStringLiteral("login_value"), QStringLiteral("owner")},
@@ -152,7 +152,7 @@ private Q_SLOTS:
     void addFindEditView() {
         // Add: strips of 10 tablets at 12 % GST; the user leaves loose sale at No.
         Window formWindow;
-        auto *add = formWindow.show(new ProductFormView(QString(), m_products.get(), m_auth.get()));
+        auto *add = formWindow.show(new ProductFormView(QString(), m_products.get()));
         QSignalSpy navigated(add, &ProductFormView::navigateRequested);
         DynamicForm *form = add->form();
         QTest::keyClicks(qobject_cast<QLineEdit *>(form->control(QStringLiteral("product_name"))),
@@ -224,8 +224,7 @@ private Q_SLOTS:
 
         // Edit it: the stored units load back into the drop-downs; a new pack size is saved.
         Window editWindow;
-        auto *edit =
-            editWindow.show(new ProductFormView(QString::number(id), m_products.get(), m_auth.get()));
+        auto *edit = editWindow.show(new ProductFormView(QString::number(id), m_products.get()));
         QSignalSpy editNavigated(edit, &ProductFormView::navigateRequested);
         QTRY_COMPARE_WITH_TIMEOUT(edit->form()->model()->value(QStringLiteral("product_name")).toString(),
                                   QStringLiteral("Velmocet Forte"), 15000);
@@ -257,8 +256,7 @@ private Q_SLOTS:
     void inlineAddDialog() {
         Window window;
         window.widget.show();
-        AddProductInlineDialog dialog(QStringLiteral("Velmozole 20"), m_products.get(), m_auth.get(),
-                                      &window.widget);
+        AddProductInlineDialog dialog(QStringLiteral("Velmozole 20"), m_products.get(), &window.widget);
         dialog.show();
         QCOMPARE(dialog.form()->model()->value(QStringLiteral("product_name")).toString(),
                  QStringLiteral("Velmozole 20"));
@@ -346,7 +344,7 @@ private Q_SLOTS:
             QStringLiteral("Boundcheck %1").arg(QString::number(QDateTime::currentMSecsSinceEpoch()));
         Window window;
         window.widget.show();
-        AddProductInlineDialog dialog(name, m_products.get(), m_auth.get(), &window.widget);
+        AddProductInlineDialog dialog(name, m_products.get(), &window.widget);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         const QJsonObject good{{QStringLiteral("gst_percent"), 12},
@@ -405,7 +403,7 @@ private Q_SLOTS:
     // A custom pack type shows its own box, and choosing a listed type again clears it.
     void customPackTypeField() {
         Window window;
-        auto *add = window.show(new ProductFormView(QString(), m_products.get(), m_auth.get()));
+        auto *add = window.show(new ProductFormView(QString(), m_products.get()));
         FormModel *model = add->form()->model();
         QVERIFY(!model->isShown(QStringLiteral("custom_pack_type")));
         add->form()->setValue(QStringLiteral("pack_type"), QStringLiteral("CUSTOM"));

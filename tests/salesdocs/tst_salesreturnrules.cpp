@@ -299,30 +299,34 @@ private Q_SLOTS:
 
     // Text searches wait for a pause, need 4 characters and go only when changed; filters go at once.
     void listQuery() {
-        SalesListQuery q;
-        q.setSearchKeys({QStringLiteral("invoice_no"), QStringLiteral("customer_name")});
-        QSignalSpy reloads(&q, &SalesListQuery::reloadRequested);
+        velmo::widgets::ListQueryController q(
+            salesListQueryOptions({QStringLiteral("invoice_no"), QStringLiteral("customer_name")}));
+        QSignalSpy reloads(&q, &velmo::widgets::ListQueryController::reloadRequested);
         q.applyFilter(QStringLiteral("INV"), QStringLiteral("invoice_no"));
-        QVERIFY(q.searchTimer()->isActive());
-        q.flushSearch();
+        QVERIFY(q.debounceTimer()->isActive());
+        q.flush();
         QCOMPARE(reloads.size(), 0); // 3 characters: not searched
         q.applyFilter(QStringLiteral("INV-0"), QStringLiteral("invoice_no"));
-        q.flushSearch();
+        q.flush();
         QCOMPARE(reloads.size(), 1);
         QCOMPARE(q.query().search, QStringLiteral("INV-0"));
-        q.flushSearch();
+        q.flush();
         QCOMPARE(reloads.size(), 1); // unchanged
         q.applyFilter(QString(), QStringLiteral("invoice_no"));
-        q.flushSearch();
+        q.flush();
         QCOMPARE(reloads.size(), 2);
         QVERIFY(q.query().search.isEmpty());
 
         q.applyFilter(QStringLiteral("paid"), QStringLiteral("payment_status"));
         QCOMPARE(reloads.size(), 3);
-        QCOMPARE(reloads.last().first().toBool(), true); // statistics too
-        q.setTab(QStringLiteral("audit"));
-        QVERIFY(q.filters().isEmpty());
-        QCOMPARE(reloads.last().first().toBool(), false);
+        QCOMPARE(q.lastChange(), velmo::widgets::ListQueryController::Change::Filters); // statistics too
+        // A new tab clears the filters and the search in one reload.
+        q.setFixedParam(QStringLiteral("tab"), QStringLiteral("audit"), true);
+        QCOMPARE(reloads.size(), 4);
+        QVERIFY(q.query().filters.isEmpty());
+        QCOMPARE(q.query().extra.value(QStringLiteral("tab")).toString(), QStringLiteral("audit"));
+        q.applyFilter(QString(), QStringLiteral("all"));
+        QCOMPARE(q.query().extra.value(QStringLiteral("tab")).toString(), QStringLiteral("audit"));
     }
 };
 

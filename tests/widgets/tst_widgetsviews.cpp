@@ -25,6 +25,7 @@
 #include "core/widgets/views/genericselectordialog.h"
 #include "core/widgets/views/modalalert.h"
 #include "core/widgets/views/searchautocomplete.h"
+#include "modelcheck.h"
 #include "recordinghttpserver.h"
 
 #include <QAbstractItemView>
@@ -32,6 +33,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,6 +41,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -385,6 +388,100 @@ private Q_SLOTS:
             QCOMPARE(ready.first().first().value<QVector<QJsonObject>>().size(), rows);
         }
         QCOMPARE(table.model()->rowCount(), 1); // the list itself is unchanged
+    }
+
+    // A list, a form and a picker stay open while the language changes: their texts change at once,
+    // and back again.
+    void openScreensFollowTheLanguage() {
+        velmo::core::LanguageService language(nullptr);
+        for (const char *code : {"en", "ta"}) {
+            QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/i18n/") + QLatin1String(code) +
+                       QStringLiteral(".json"));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            language.setTable(QLatin1String(code), QJsonDocument::fromJson(file.readAll()).object());
+        }
+        velmo::core::LanguageService::setInstance(&language);
+        const auto restore = qScopeGuard([] { velmo::core::LanguageService::setInstance(nullptr); });
+        language.setLanguage(QStringLiteral("en"));
+
+        Server s;
+        const QJsonObject page{
+            {QStringLiteral("data"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), 1},
+                                    {QStringLiteral("name"), QStringLiteral("Insulins")}}}},
+            {QStringLiteral("total"), 1},
+            {QStringLiteral("per_page"), 10},
+            {QStringLiteral("current_page"), 1}};
+        s.server.on("GET", QStringLiteral("/categories"), RecordingHttpServer::envelope(page));
+        const ListSource source = [&s](const velmo::core::ListQuery &query, QObject *owner) {
+            return s.api->get(QStringLiteral("/categories"), query, owner);
+        };
+
+        BaseTableConfig config;
+        config.title = QStringLiteral("Categories");
+        config.tableColumns = {{QStringLiteral("name"), QStringLiteral("Name")}};
+        config.filterColumns = {{QStringLiteral("name"), QStringLiteral("Category Name")}};
+        config.source = source;
+        config.queryOptions.searchKeys = {QStringLiteral("name")};
+        BaseTable table(config);
+        test::checkModel(table.model());
+        table.resize(1100, 600);
+        table.show();
+        table.reload();
+        QTRY_COMPARE(table.model()->rowCount(), 1);
+
+        DynamicForm form;
+        form.setFields(threeFields());
+        form.show();
+
+        SelectorConfig pick;
+        pick.title = QStringLiteral("Select Category");
+        pick.displayedColumns = {QStringLiteral("name")};
+        pick.columnHeaders = {{QStringLiteral("name"), QStringLiteral("Name")}};
+        pick.filterColumns = {{QStringLiteral("name"), QStringLiteral("Name")}};
+        pick.source = source;
+        GenericSelectorDialog picker(pick, &table);
+        test::checkModel(picker.model());
+        picker.show();
+        QTRY_COMPARE(picker.visibleRowCount(), 1);
+
+        // What a person sees on the three, in order.
+        const auto visible = [&] {
+            return QStringList{
+                table.findChild<QLabel *>(QStringLiteral("tableTitle"))->text(),
+                table.findChild<QPushButton *>(QStringLiteral("refresh"))->text(),
+                table.findChild<QPushButton *>(QStringLiteral("clearFilters"))->text(),
+                table.findChild<QLineEdit *>(QStringLiteral("filter_name"))->placeholderText(),
+                table.view()->model()->headerData(0, Qt::Horizontal).toString(),
+                form.findChild<QWidget *>(QStringLiteral("field_name"))
+                    ->findChild<QLabel *>()
+                    ->text()
+                    .section(u' ', 0, 0),
+                form.submitButton()->text(),
+                qobject_cast<QComboBox *>(form.control(QStringLiteral("type")))->itemText(1),
+                picker.windowTitle(),
+                picker.filterBox(QStringLiteral("name"))->placeholderText(),
+                picker.findChild<QPushButton *>(QStringLiteral("selectorReset"))->text(),
+                picker.itemView()->model()->headerData(0, Qt::Horizontal).toString(),
+            };
+        };
+        const QStringList english = visible();
+        QCOMPARE(
+            english,
+            (QStringList{QStringLiteral("Categories"), QStringLiteral("Refresh"), QStringLiteral("Clear"),
+                         QStringLiteral("Category Name"), QStringLiteral("Name"), QStringLiteral("Name"),
+                         QStringLiteral("Submit"), QStringLiteral("Main"), QStringLiteral("Select Category"),
+                         QStringLiteral("Name"), QStringLiteral("Reset"), QStringLiteral("Name")}));
+        language.setLanguage(QStringLiteral("ta"));
+        QStringList tamil;
+        for (const QString &text : english)
+            tamil << language.translate(text);
+        QCOMPARE(visible(), tamil);
+        for (int i = 0; i < english.size(); ++i)
+            QVERIFY2(tamil.at(i) != english.at(i) || english.at(i) == QLatin1String("Main"),
+                     qPrintable(english.at(i) + QStringLiteral(" has no Tamil text")));
+        language.setLanguage(QStringLiteral("en"));
+        QCOMPARE(visible(), english);
     }
 
     void localFilterAppliesPerKeystrokeAndPages() {

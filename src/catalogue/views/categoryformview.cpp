@@ -6,7 +6,6 @@
 #include "catalogue/views/photoupload.h"
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
-#include "core/session/authservice.h"
 #include "core/widgets/multipartbody.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/genericcrudform.h"
@@ -33,13 +32,11 @@ QString titleFor(CategoryFormView::Mode mode) {
 }
 } // namespace
 
-CategoryFormView::CategoryFormView(Mode mode, const QString &id, CategoryService *service,
-                                   core::AuthService *auth, QWidget *parent)
+CategoryFormView::CategoryFormView(Mode mode, const QString &id, CategoryService *service, QWidget *parent)
     : QWidget(parent)
     , m_mode(mode)
     , m_id(id)
     , m_service(service)
-    , m_auth(auth)
     , m_parents(new ParentCategoryPicker(service, this)) {
     setObjectName(QStringLiteral("app-add-new-categories"));
     GenericCrudForm::Config config;
@@ -115,8 +112,7 @@ core::ApiRequest *CategoryFormView::save(const QJsonObject &values, QObject *own
         images.append({item.storedUrl, item.isStored() ? QString() : item.file.path});
     widgets::MultipartBody body;
     QString unreadable;
-    if (!category::buildMultipart(body, values, m_auth ? m_auth->getCompanyId() : 0,
-                                  m_auth ? m_auth->getTenantId() : 0, images, &unreadable)) {
+    if (!m_service->formBody(body, values, images, &unreadable)) {
         widgets::AlertRecord alert;
         alert.status = QStringLiteral("error");
         alert.title = t("Error");

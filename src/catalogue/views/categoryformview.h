@@ -26,8 +26,7 @@ class CategoryFormView : public QWidget {
 public:
     enum class Mode { Create, View, Edit };
 
-    CategoryFormView(Mode mode, const QString &id, CategoryService *service, core::AuthService *auth,
-                     QWidget *parent = nullptr);
+    CategoryFormView(Mode mode, const QString &id, CategoryService *service, QWidget *parent = nullptr);
 
     widgets::GenericCrudForm *page() const { return m_page; }
     PhotoUpload *photos() const { return m_photos; }
@@ -44,7 +43,6 @@ private:
     Mode m_mode;
     QString m_id;
     CategoryService *m_service;
-    core::AuthService *m_auth;
     widgets::GenericCrudForm *m_page;
     PhotoUpload *m_photos;
     ParentCategoryPicker *m_parents;

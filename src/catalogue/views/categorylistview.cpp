@@ -9,7 +9,6 @@
 #include "core/session/authservice.h"
 #include "core/views/theme.h"
 #include "core/widgets/jsonvalues.h"
-#include "core/widgets/listquerycontroller.h"
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/dynamicformdialog.h"
@@ -37,12 +36,8 @@ CategoryListView::CategoryListView(CategoryService *service, core::AuthService *
     : QWidget(parent)
     , m_service(service)
     , m_auth(auth)
-    , m_query(new ListQueryController(this))
     , m_parents(new ParentCategoryPicker(service, this)) {
     setObjectName(QStringLiteral("app-all-categories"));
-    m_query->setSearchKeys({QStringLiteral("name")});
-    m_query->setPage(0, 20);
-
     BaseTableConfig config;
     config.title = QStringLiteral("Categories");
     config.subtitle = QStringLiteral("Main categories and subcategories with their HSN codes and GST rates");
@@ -76,18 +71,16 @@ CategoryListView::CategoryListView(CategoryService *service, core::AuthService *
          {{QStringLiteral("Main Category"), category::MainType},
           {QStringLiteral("Sub Category"), category::SubType}}},
     };
-    config.backendPagination = true;
-    config.dbQuery = true;
     config.pageSize = 20;
     config.showDeleteAction = false;
     config.viewPermission = kView;
     config.editPermission = kManage;
     config.createPermission = kManage;
     config.addNavigateTo = QStringLiteral("/dashboard/categories/add-new-category");
-    config.fetchData = [this](QObject *owner) {
-        const core::ListQuery &q = m_query->query();
-        return m_service->paginateCategory(q.page, q.perPage, q.search, q.filters, owner);
+    config.source = [this](const core::ListQuery &query, QObject *owner) {
+        return m_service->list(query, owner);
     };
+    config.queryOptions.searchKeys = {QStringLiteral("name")};
     config.getViewFields = &categoryViewFields;
     config.getEditFormFields = [](const QJsonObject &row) {
         return categoryFormFields(row, CategoryFormLayout::EditDialog);
@@ -98,13 +91,7 @@ CategoryListView::CategoryListView(CategoryService *service, core::AuthService *
                valueAt(row, QStringLiteral("tenant_id")).toDouble() == double(m_auth->getTenantId());
     };
     config.updateItem = [this](const QJsonValue &id, const QJsonObject &values, QObject *owner) {
-        QJsonObject body = values;
-        body.remove(QStringLiteral("parent_name"));
-        if (m_auth && m_auth->getCompanyId() != 0)
-            body.insert(QStringLiteral("company_id"), double(m_auth->getCompanyId()));
-        if (m_auth && m_auth->getTenantId() != 0)
-            body.insert(QStringLiteral("tenant_id"), double(m_auth->getTenantId()));
-        return m_service->update(id.toVariant(), body, owner);
+        return m_service->updateRow(id.toVariant(), values, owner);
     };
 
     auto *layout = new QVBoxLayout(this);
@@ -121,9 +108,6 @@ CategoryListView::CategoryListView(CategoryService *service, core::AuthService *
     row->addWidget(statCard(t("Sub Categories"), "statSub", &m_sub));
     m_table->addTopWidget(cards);
 
-    connect(m_table, &BaseTable::filterApplied, m_query, &ListQueryController::applyFilter);
-    connect(m_table, &BaseTable::pageChanged, m_query, &ListQueryController::setPage);
-    connect(m_query, &ListQueryController::reloadRequested, m_table, &BaseTable::reload);
     connect(m_table, &BaseTable::navigateRequested, this, &CategoryListView::navigateRequested);
     connect(m_table, &BaseTable::loaded, this, &CategoryListView::loadStats);
     connect(m_table, &BaseTable::formDialogOpened, this,
@@ -134,6 +118,10 @@ CategoryListView::CategoryListView(CategoryService *service, core::AuthService *
                         });
             });
     m_table->reload();
+}
+
+ListQueryController *CategoryListView::query() const {
+    return m_table->query();
 }
 
 QWidget *CategoryListView::statCard(const QString &caption, const char *name, QLabel **value) {

@@ -26,7 +26,7 @@ public:
     CategoryListView(CategoryService *service, core::AuthService *auth, QWidget *parent = nullptr);
 
     widgets::BaseTable *table() const { return m_table; }
-    widgets::ListQueryController *query() const { return m_query; }
+    widgets::ListQueryController *query() const;
     void loadStats();
 
 Q_SIGNALS:
@@ -38,7 +38,6 @@ private:
     CategoryService *m_service;
     core::AuthService *m_auth;
     widgets::BaseTable *m_table;
-    widgets::ListQueryController *m_query;
     ParentCategoryPicker *m_parents;
     QLabel *m_total = nullptr;
     QLabel *m_main = nullptr;

@@ -41,16 +41,15 @@ void registerCategoryRoutes(core::Router &router) {
 
     router.setRoute(route("/dashboard/categories/all", view, [r](const core::RouteMatch &) -> QWidget * {
         // The service lives as long as the view that uses it.
-        auto *service = new CategoryService(core::services().api);
+        auto *service = new CategoryService(core::services().api, core::services().auth);
         auto *list = new CategoryListView(service, core::services().auth);
         service->setParent(list);
         return wire(list, r);
     }));
     auto form = [r](CategoryFormView::Mode mode) {
         return [r, mode](const core::RouteMatch &match) -> QWidget * {
-            auto *service = new CategoryService(core::services().api);
-            auto *view = new CategoryFormView(mode, match.params.value(QStringLiteral("id")), service,
-                                              core::services().auth);
+            auto *service = new CategoryService(core::services().api, core::services().auth);
+            auto *view = new CategoryFormView(mode, match.params.value(QStringLiteral("id")), service);
             service->setParent(view);
             QObject::connect(view, &CategoryFormView::backRequested, r, &core::Router::back);
             return wire(view, r);

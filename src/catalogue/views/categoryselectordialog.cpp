@@ -12,7 +12,7 @@ widgets::GenericSelectorDialog *CategorySelectorDialog::open(QWidget *parent,
                                                              std::function<void(const QJsonObject &)> chosen,
                                                              bool offerAddNew) {
     widgets::SelectorConfig config;
-    config.title = t("Select Category");
+    config.title = QStringLiteral("Select Category");
     config.displayedColumns = {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("hsn_code"),
                                QStringLiteral("gst_percent")};
     config.columnHeaders = {{QStringLiteral("id"), QStringLiteral("ID")},
@@ -26,7 +26,7 @@ widgets::GenericSelectorDialog *CategorySelectorDialog::open(QWidget *parent,
     config.pageSize = 8;
     config.widthFraction = 0.85;
     if (offerAddNew)
-        config.addNewLabel = t("Add New Category");
+        config.addNewLabel = QStringLiteral("Add New Category");
     auto *dialog = new widgets::GenericSelectorDialog(config, parent);
     dialog->setObjectName(QStringLiteral("categorySelectorDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -43,10 +43,9 @@ int windowWidth(QWidget *parent, double fraction, int fallback) {
 } // namespace
 
 AddProductInlineDialog::AddProductInlineDialog(const QString &productName, ProductService *service,
-                                               core::AuthService *auth, QWidget *parent)
+                                               QWidget *parent)
     : QDialog(parent)
     , m_service(service)
-    , m_auth(auth)
     , m_check(new ProductDuplicateCheck(service, this))
     , m_form(new widgets::DynamicForm(this))
     , m_message(new QLabel(this)) {
@@ -116,8 +115,7 @@ void AddProductInlineDialog::save() {
         return;
     }
     m_message->hide();
-    const QJsonObject payload =
-        buildProductPayload(*values, m_auth ? m_auth->getCompanyId() : 0, m_auth ? m_auth->getTenantId() : 0);
+    const QJsonObject payload = m_service->payload(*values);
     m_saving = true;
     m_saveButton->setEnabled(false);
     m_saveButton->setText(t("Saving..."));

@@ -35,8 +35,7 @@ class AddProductInlineDialog : public QDialog {
 public:
     static constexpr int FocusDelayMs = 400;
 
-    AddProductInlineDialog(const QString &productName, ProductService *service, core::AuthService *auth,
-                           QWidget *parent = nullptr);
+    AddProductInlineDialog(const QString &productName, ProductService *service, QWidget *parent = nullptr);
 
     widgets::DynamicForm *form() const { return m_form; }
     ProductDuplicateCheck *duplicateCheck() const { return m_check; }
@@ -54,7 +53,6 @@ private:
     void showMessage(const QString &title, const QString &text);
 
     ProductService *m_service;
-    core::AuthService *m_auth;
     ProductDuplicateCheck *m_check;
     widgets::DynamicForm *m_form;
     QLabel *m_message;

@@ -24,8 +24,7 @@ namespace {
 
 const QString kListPath = QStringLiteral("/dashboard/products/all");
 
-widgets::GenericCrudForm::Config formConfig(const QString &id, ProductService *service,
-                                            core::AuthService *auth) {
+widgets::GenericCrudForm::Config formConfig(const QString &id, ProductService *service) {
     widgets::GenericCrudForm::Config config;
     config.title = t(productFormTitle(!id.isEmpty()));
     config.subtitle = id.isEmpty() ? t("A medicine or article in one pack presentation")
@@ -33,9 +32,8 @@ widgets::GenericCrudForm::Config formConfig(const QString &id, ProductService *s
     config.formFields = productFormFields();
     config.buttonLabel = t("Save Product");
     config.successRedirect = kListPath;
-    config.submitFn = [id, service, auth](const QJsonObject &values, QObject *owner) {
-        const QJsonObject payload =
-            buildProductPayload(values, auth ? auth->getCompanyId() : 0, auth ? auth->getTenantId() : 0);
+    config.submitFn = [id, service](const QJsonObject &values, QObject *owner) {
+        const QJsonObject payload = service->payload(values);
         return id.isEmpty() ? service->create(payload, owner) : service->update(id, payload, owner);
     };
     return config;
@@ -190,9 +188,8 @@ ProductGuidePanel::ProductGuidePanel(QWidget *parent)
     layout->addWidget(tabs);
 }
 
-ProductFormView::ProductFormView(const QString &productId, ProductService *service, core::AuthService *auth,
-                                 QWidget *parent)
-    : GenericCrudForm(formConfig(productId, service, auth), parent)
+ProductFormView::ProductFormView(const QString &productId, ProductService *service, QWidget *parent)
+    : GenericCrudForm(formConfig(productId, service), parent)
     , m_id(productId)
     , m_service(service)
     , m_check(new ProductDuplicateCheck(service, this)) {

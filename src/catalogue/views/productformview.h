@@ -54,8 +54,7 @@ void wireProductForm(widgets::FormModel *model, ProductDuplicateCheck *check);
 class ProductFormView : public widgets::GenericCrudForm {
     Q_OBJECT
 public:
-    ProductFormView(const QString &productId, ProductService *service, core::AuthService *auth,
-                    QWidget *parent = nullptr);
+    ProductFormView(const QString &productId, ProductService *service, QWidget *parent = nullptr);
 
     ProductDuplicateCheck *duplicateCheck() const { return m_check; }
 

@@ -243,15 +243,12 @@ void ProductImportExportView::loadFile(const QString &path) {
     m_summary->setText(t("Reading {{file}}...", {{QStringLiteral("file"), m_fileName}}));
     m_busy = true;
     m_import->setEnabled(false);
-    const qint64 company = m_auth ? m_auth->getCompanyId() : 0;
-    const qint64 tenant = m_auth ? m_auth->getTenantId() : 0;
-    widgets::CsvService::parseCsvFile(path, this,
-                                      [this, company, tenant](const widgets::CsvParseResult &csv) {
-                                          m_busy = false;
-                                          m_plan = planProductImport(csv, company, tenant);
-                                          showPlan();
-                                          Q_EMIT planReady();
-                                      });
+    widgets::CsvService::parseCsvFile(path, this, [this](const widgets::CsvParseResult &csv) {
+        m_busy = false;
+        m_plan = m_service->planImport(csv);
+        showPlan();
+        Q_EMIT planReady();
+    });
 }
 
 void ProductImportExportView::showPlan() {

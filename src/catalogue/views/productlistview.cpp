@@ -59,8 +59,7 @@ StockHubTabs::StockHubTabs(Tab current, QWidget *parent)
 ProductListView::ProductListView(ProductService *service, core::AuthService *auth, QWidget *parent)
     : QWidget(parent)
     , m_service(service)
-    , m_auth(auth)
-    , m_query(new ProductListQuery(this)) {
+    , m_auth(auth) {
     setObjectName(QStringLiteral("app-all-products"));
 
     BaseTableConfig config;
@@ -72,9 +71,7 @@ ProductListView::ProductListView(ProductService *service, core::AuthService *aut
     config.resourcePlural = QStringLiteral("Products");
     config.tableColumns = productListColumns();
     config.filterColumns = productListFilters();
-    config.backendPagination = true;
-    config.dbQuery = true;
-    config.pageSize = ProductListQuery::PageSize;
+    config.pageSize = ProductListPageSize;
     config.showDeleteAction = false;
     config.inLineView = false;
     config.inLineEdit = false;
@@ -84,10 +81,10 @@ ProductListView::ProductListView(ProductService *service, core::AuthService *aut
     config.addNavigateTo = QStringLiteral("/dashboard/products/add-new-product");
     // "Report" asks the server for the product report instead of exporting the visible page.
     config.reportAction = [this] { reporting::launchReport(this, QStringLiteral("products")); };
-    config.fetchData = [this](QObject *owner) {
-        const core::ListQuery &q = m_query->query();
-        return m_service->paginateProducts(q.page, q.perPage, q.search, q.filters, owner);
+    config.source = [this](const core::ListQuery &query, QObject *owner) {
+        return m_service->list(query, owner);
     };
+    config.queryOptions = productListQueryOptions();
     config.canEditRow = [this](const QJsonObject &row) {
         return canEditProductRow(row, m_auth ? m_auth->getTenantId() : 0);
     };
@@ -137,14 +134,6 @@ ProductListView::ProductListView(ProductService *service, core::AuthService *aut
 
     connect(m_allButton, &QPushButton::clicked, this, [this] { setOnlyMine(false); });
     connect(m_mineButton, &QPushButton::clicked, this, [this] { setOnlyMine(true); });
-    connect(m_table, &BaseTable::filterApplied, this, [this](const QString &value, const QString &key) {
-        if (key == QLatin1String("all"))
-            m_query->clearFilters();
-        else
-            m_query->setFilter(key, value);
-    });
-    connect(m_table, &BaseTable::pageChanged, m_query, &ProductListQuery::setPage);
-    connect(m_query, &ProductListQuery::reloadRequested, m_table, &BaseTable::reload);
     connect(m_table, &BaseTable::navigateRequested, this, &ProductListView::navigateRequested);
     connect(m_table, &BaseTable::loaded, this, &ProductListView::onLoaded);
     connect(m_table, &BaseTable::viewRequested, this, [this](const QJsonObject &row) {
@@ -188,10 +177,14 @@ QWidget *ProductListView::statCard(const QString &caption, const QString &note, 
     return card;
 }
 
+ListQueryController *ProductListView::query() const {
+    return m_table->query();
+}
+
 void ProductListView::setOnlyMine(bool onlyMine) {
     m_allButton->setChecked(!onlyMine);
     m_mineButton->setChecked(onlyMine);
-    m_query->setOnlyMine(onlyMine);
+    query()->setFixedFilter(QStringLiteral("origin"), onlyMine ? QStringLiteral("mine") : QString());
 }
 
 void ProductListView::loadSummary() {

@@ -10,7 +10,8 @@ class QTabBar;
 
 namespace velmo::widgets {
 class BaseTable;
-}
+class ListQueryController;
+} // namespace velmo::widgets
 
 namespace velmo::core {
 class AuthService;
@@ -18,7 +19,6 @@ class AuthService;
 
 namespace velmo::catalogue {
 
-class ProductListQuery;
 class ProductService;
 
 // The stock hub's three tabs (app-stock-hub-layout): Stock List, Product List, TNMSC Rates.
@@ -43,7 +43,7 @@ public:
     ProductListView(ProductService *service, core::AuthService *auth, QWidget *parent = nullptr);
 
     widgets::BaseTable *table() const { return m_table; }
-    ProductListQuery *query() const { return m_query; }
+    widgets::ListQueryController *query() const;
 
 Q_SIGNALS:
     void navigateRequested(const QString &path);
@@ -56,7 +56,6 @@ private:
 
     ProductService *m_service;
     core::AuthService *m_auth;
-    ProductListQuery *m_query;
     widgets::BaseTable *m_table = nullptr;
     QPushButton *m_allButton = nullptr;
     QPushButton *m_mineButton = nullptr;

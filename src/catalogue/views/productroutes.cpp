@@ -83,16 +83,15 @@ void registerProductRoutes(core::Router &router) {
     router.setRoute(
         route(QStringLiteral("/dashboard/products/all"), false, [r](const core::RouteMatch &) -> QWidget * {
             // The service lives as long as the view that uses it.
-            auto *service = new ProductService(core::services().api);
+            auto *service = new ProductService(core::services().api, core::services().auth);
             auto *list = new ProductListView(service, core::services().auth);
             service->setParent(list);
             QObject::connect(list, &ProductListView::navigateRequested, r, &core::Router::navigate);
             return list;
         }));
     auto form = [r](const core::RouteMatch &match) -> QWidget * {
-        auto *service = new ProductService(core::services().api);
-        auto *view =
-            new ProductFormView(match.params.value(QStringLiteral("id")), service, core::services().auth);
+        auto *service = new ProductService(core::services().api, core::services().auth);
+        auto *view = new ProductFormView(match.params.value(QStringLiteral("id")), service);
         service->setParent(view);
         QObject::connect(view, &ProductFormView::navigateRequested, r, &core::Router::navigate);
         QObject::connect(view, &ProductFormView::backRequested, r, &core::Router::back);
@@ -101,7 +100,7 @@ void registerProductRoutes(core::Router &router) {
     router.setRoute(route(QStringLiteral("/dashboard/products/add-new-product"), true, form));
     router.setRoute(route(QStringLiteral("/dashboard/products/import-export"), true,
                           [r](const core::RouteMatch &) -> QWidget * {
-                              auto *service = new ProductService(core::services().api);
+                              auto *service = new ProductService(core::services().api, core::services().auth);
                               auto *view = new ProductImportExportView(service, core::services().auth);
                               service->setParent(view);
                               QObject::connect(view, &ProductImportExportView::navigateRequested, r,
@@ -113,7 +112,7 @@ void registerProductRoutes(core::Router &router) {
     router.setRoute(
         route(QStringLiteral("/dashboard/products/view/:id"), false,
               [r](const core::RouteMatch &match) -> QWidget * {
-                  auto *service = new ProductService(core::services().api);
+                  auto *service = new ProductService(core::services().api, core::services().auth);
                   auto *view = new ProductDetailsView(match.params.value(QStringLiteral("id")), service);
                   service->setParent(view);
                   QObject::connect(view, &ProductDetailsView::navigateRequested, r, &core::Router::navigate);

@@ -2,26 +2,23 @@
 
 #include "catalogue/product.h"
 #include "catalogue/productfields.h"
+#include "catalogue/productlist.h"
 #include "core/i18n/languageservice.h"
 #include "core/widgets/views/genericselectordialog.h"
 
 namespace velmo::catalogue {
 
-widgets::GenericSelectorDialog *
-ProductSelectorDialog::open(QWidget *parent, const QVector<QJsonObject> &rows,
-                            std::function<void(int pageIndex, int pageSize)> onPageChange,
-                            std::function<void(const QString &key, const QString &value)> onSearchChange,
-                            int pageSize, int total, const QVector<widgets::OptionItem> &categories) {
+widgets::GenericSelectorDialog *ProductSelectorDialog::open(QWidget *parent, widgets::ListSource source,
+                                                            int pageSize,
+                                                            const QVector<widgets::OptionItem> &categories) {
     widgets::SelectorConfig config;
-    config.title = core::t("Select Product");
+    config.title = QStringLiteral("Select Product");
     config.displayedColumns = productSelectorColumns();
     config.columnHeaders = productSelectorHeaders();
-    config.data = rows;
     config.filterColumns = productSelectorFilters(categories);
     config.pageSize = pageSize > 0 ? pageSize : DefaultPageSize;
-    config.pageLength = total;
-    config.onPageChange = std::move(onPageChange);
-    config.onSearchChange = std::move(onSearchChange);
+    config.source = std::move(source);
+    config.queryOptions = productListQueryOptions();
     config.dataMapper = &productListRow;
     config.widthFraction = 0.85;
     auto *dialog = new widgets::GenericSelectorDialog(config, parent);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/widgets/definitions.h"
+#include "core/widgets/listquerycontroller.h"
 
 #include <QJsonObject>
 #include <QVector>
@@ -17,16 +18,14 @@ namespace velmo::catalogue {
 
 // The paged product picker: the generic selector titled "Select Product" at 85 % of the window's
 // width, with the product columns, the name/generic/manufacturer boxes and a category drop-down.
-// The host keeps the rows: page and filter changes come back through the callbacks and the host
-// pushes new rows with GenericSelectorDialog::updateData(). `chosen` carries the picked product.
+// The rows come from `source` a page at a time, filtered like the product list. `chosen` carries
+// the picked product.
 struct ProductSelectorDialog {
     static constexpr int DefaultPageSize = 5;
 
-    static widgets::GenericSelectorDialog *
-    open(QWidget *parent, const QVector<QJsonObject> &rows,
-         std::function<void(int pageIndex, int pageSize)> onPageChange,
-         std::function<void(const QString &key, const QString &value)> onSearchChange, int pageSize,
-         int total, const QVector<widgets::OptionItem> &categories = {});
+    static widgets::GenericSelectorDialog *open(QWidget *parent, widgets::ListSource source,
+                                                int pageSize = DefaultPageSize,
+                                                const QVector<widgets::OptionItem> &categories = {});
 };
 
 } // namespace velmo::catalogue

@@ -27,6 +27,8 @@ public:
     explicit JsonRowModel(QObject *parent = nullptr);
 
     void setColumns(const QVector<ColumnDef> &columns);
+    // The headers and the shown texts are looked up again (after a language switch).
+    void retranslate();
     const QVector<ColumnDef> &columns() const { return m_columns; }
     void setRows(const QVector<QJsonObject> &rows);
     void setRows(const QJsonArray &rows);

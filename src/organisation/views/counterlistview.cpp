@@ -6,7 +6,6 @@
 #include "core/shell/permissions.h"
 #include "core/shell/routes.h"
 #include "core/views/theme.h"
-#include "core/widgets/listquerycontroller.h"
 #include "core/widgets/views/basetable.h"
 #include "organisation/counteradminservice.h"
 #include "organisation/counterfields.h"
@@ -27,8 +26,7 @@ CounterListView::CounterListView(CounterAdminService *service, core::AuthService
     : QWidget(parent)
     , m_service(service)
     , m_auth(auth)
-    , m_context(context)
-    , m_query(new ListQueryController(this)) {
+    , m_context(context) {
     setObjectName(QStringLiteral("app-counters"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -54,8 +52,6 @@ CounterListView::CounterListView(CounterAdminService *service, core::AuthService
                 [this] { Q_EMIT navigateRequested(core::DASHBOARD_ROUTES::SETTINGS::SHOPS); });
         m_goToCompanies->setFocus();
     } else {
-        m_query->setSearchKeys({QStringLiteral("counter_code"), QStringLiteral("name")});
-        m_query->setPage(0, 20);
         BaseTableConfig config;
         config.title = QStringLiteral("Counters");
         config.subtitle = QStringLiteral("Manage Counters");
@@ -98,8 +94,6 @@ CounterListView::CounterListView(CounterAdminService *service, core::AuthService
             {QStringLiteral("is_locked"), QStringLiteral("Is Locked"), QStringLiteral("dropdown"),
              yesNoOptions},
         };
-        config.backendPagination = true;
-        config.dbQuery = true;
         config.pageSize = 20;
         config.showExport = false;
         config.inLineAdd = true;
@@ -107,7 +101,10 @@ CounterListView::CounterListView(CounterAdminService *service, core::AuthService
         config.createPermission = core::PERMISSIONS::CREATE_TERMINALS;
         config.editPermission = core::PERMISSIONS::UPDATE_TERMINALS;
         config.deletePermission = core::PERMISSIONS::DELETE_TERMINALS;
-        config.fetchData = [this](QObject *owner) { return m_service->list(m_query->query(), owner); };
+        config.source = [this](const core::ListQuery &query, QObject *owner) {
+            return m_service->list(query, owner);
+        };
+        config.queryOptions.searchKeys = {QStringLiteral("counter_code"), QStringLiteral("name")};
         config.getViewFields = &counterViewFields;
         config.addFormFields = counterFormFields({});
         config.getEditFormFields = &counterFormFields;
@@ -143,9 +140,6 @@ CounterListView::CounterListView(CounterAdminService *service, core::AuthService
                     m_context->openDialog();
             });
         }
-        connect(m_table, &BaseTable::filterApplied, m_query, &ListQueryController::applyFilter);
-        connect(m_table, &BaseTable::pageChanged, m_query, &ListQueryController::setPage);
-        connect(m_query, &ListQueryController::reloadRequested, m_table, &BaseTable::reload);
         connect(m_table, &BaseTable::navigateRequested, this, &CounterListView::navigateRequested);
         m_table->reload();
     }

@@ -7,7 +7,6 @@ class QPushButton;
 
 namespace velmo::widgets {
 class BaseTable;
-class ListQueryController;
 } // namespace velmo::widgets
 
 namespace velmo::core {
@@ -39,7 +38,6 @@ private:
     CounterAdminService *m_service;
     core::AuthService *m_auth;
     core::SessionContextService *m_context;
-    widgets::ListQueryController *m_query;
     widgets::BaseTable *m_table = nullptr;
     QLabel *m_bannerText = nullptr;
     QPushButton *m_choose = nullptr;

@@ -573,7 +573,7 @@ void PosView::openBillList(bool pendingOnly) {
     if (m_billList)
         m_billList->close();
     widgets::SelectorConfig config;
-    config.title = core::t("Select Bill");
+    config.title = QStringLiteral("Select Bill");
     config.displayedColumns = {QStringLiteral("invoice_no"),    QStringLiteral("invoice_date"),
                                QStringLiteral("customer_name"), QStringLiteral("subtotal"),
                                QStringLiteral("discount"),      QStringLiteral("net_amount"),
@@ -593,55 +593,21 @@ void PosView::openBillList(bool pendingOnly) {
     config.widthFraction = 0.8;
     config.dataMapper = shownBillRow;
 
-    struct Query {
-        int page = 0;
-        QString invoice;
-        QString customer;
-    };
-    auto query = std::make_shared<Query>();
-    auto debounce = std::make_shared<QPointer<QTimer>>();
-    QPointer<PosView> self = this;
-    const auto fetch = [self, query, pendingOnly]() {
-        if (!self || !self->m_billList)
-            return;
+    // Typing waits for half a second and needs 4 characters; clearing the box reloads.
+    config.queryOptions.searchPauseMs = 500;
+    config.queryOptions.minSearchLength = 4;
+    config.queryOptions.searchKeys = {QStringLiteral("invoice_no")};
+    config.queryOptions.typedFilterKeys = {QStringLiteral("customer_name")};
+    if (pendingOnly)
+        config.queryOptions.fixedFilters.insert(QStringLiteral("invoice_status"), QStringLiteral("pending"));
+    config.source = [controller = QPointer<PosController>(m_controller)](
+                        const core::ListQuery &query, QObject *owner) -> core::ApiRequest * {
+        if (!controller)
+            return nullptr;
         QVariantMap filters;
-        if (pendingOnly)
-            filters.insert(QStringLiteral("invoice_status"), QStringLiteral("pending"));
-        if (!query->customer.isEmpty())
-            filters.insert(QStringLiteral("customer_name"), query->customer);
-        widgets::GenericSelectorDialog *dialog = self->m_billList;
-        core::ApiRequest *request =
-            self->m_controller->fetchBills(query->page + 1, 10, query->invoice, filters, dialog);
-        QObject::connect(request, &core::ApiRequest::finished, dialog,
-                         [dialog](const core::ApiResult &result) {
-                             if (!result.success())
-                                 return; // the list stays as it was
-                             QVector<QJsonObject> rows;
-                             for (const QJsonValue &v : result.list())
-                                 rows.append(v.toObject());
-                             dialog->updateData(result.total(), 10, rows);
-                         });
-    };
-    config.onPageChange = [query, fetch](int pageIndex, int) {
-        query->page = pageIndex;
-        fetch();
-    };
-    config.onSearchChange = [query, fetch, debounce, self](const QString &key, const QString &value) {
-        // At least 4 characters filter, after half a second; clearing the box reloads.
-        if (!value.isEmpty() && value.size() < 4)
-            return;
-        (key == QLatin1String("invoice_no") ? query->invoice : query->customer) = value;
-        query->page = 0;
-        if (!self || !self->m_billList)
-            return;
-        if (!*debounce) {
-            auto *timer = new QTimer(self->m_billList);
-            timer->setSingleShot(true);
-            timer->setInterval(500);
-            QObject::connect(timer, &QTimer::timeout, timer, fetch);
-            *debounce = timer;
-        }
-        (*debounce)->start();
+        for (auto it = query.filters.begin(); it != query.filters.end(); ++it)
+            filters.insert(it.key(), it.value());
+        return controller->fetchBills(query.page, query.perPage, query.search, filters, owner);
     };
     m_billList = new widgets::GenericSelectorDialog(config, this);
     m_billList->setObjectName(pendingOnly ? QStringLiteral("posPendingBillList")
@@ -649,7 +615,6 @@ void PosView::openBillList(bool pendingOnly) {
     m_billList->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_billList, &widgets::GenericSelectorDialog::chosen, m_controller, &PosController::loadBill);
     m_billList->open();
-    fetch();
 }
 
 void PosView::openCustomerPicker() {

@@ -76,12 +76,8 @@ const QStringList SalesHistoryView::Tabs{QStringLiteral("sales"), QStringLiteral
 
 SalesHistoryView::SalesHistoryView(SalesService *service, QWidget *parent)
     : QWidget(parent)
-    , m_service(service)
-    , m_query(new SalesListQuery(this)) {
+    , m_service(service) {
     setObjectName(QStringLiteral("app-all-sales"));
-    m_query->setSearchKeys({QStringLiteral("invoice_no"), QStringLiteral("customer_name"),
-                            QStringLiteral("doctor_name"), QStringLiteral("created_by_name"),
-                            QStringLiteral("user_name")});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -124,9 +120,10 @@ SalesHistoryView::SalesHistoryView(SalesService *service, QWidget *parent)
     connect(newSale, &QPushButton::clicked, this,
             [this] { Q_EMIT navigateRequested(QStringLiteral("/pos")); });
     connect(m_tabs, &QTabBar::currentChanged, this, &SalesHistoryView::setTab);
-    connect(m_query, &SalesListQuery::reloadRequested, this, [this](bool withStats) {
-        if (!m_switching)
-            reload(withStats);
+    // The figures follow the bills' filters, not their pages or searches.
+    connect(m_sales->query(), &ListQueryController::reloadRequested, this, [this] {
+        if (m_sales->query()->lastChange() == ListQueryController::Change::Filters)
+            loadStats();
     });
     connect(m_sales, &BaseTable::actionTriggered, this,
             [this](const QString &action, const QJsonObject &row) {
@@ -147,8 +144,6 @@ SalesHistoryView::SalesHistoryView(SalesService *service, QWidget *parent)
 }
 
 void SalesHistoryView::connectTable(BaseTable *table) {
-    connect(table, &BaseTable::filterApplied, m_query, &SalesListQuery::applyFilter);
-    connect(table, &BaseTable::pageChanged, m_query, &SalesListQuery::setPage);
     connect(table, &BaseTable::navigateRequested, this, &SalesHistoryView::navigateRequested);
     connect(table, &BaseTable::loaded, this, [table](const core::ApiResult &result) {
         if (result.success())
@@ -209,8 +204,6 @@ BaseTable *SalesHistoryView::makeSalesTable() {
                 OptionItem(t("Unpaid"), QStringLiteral("unpaid")),
                 OptionItem(t("Pending"), QStringLiteral("pending")),
                 OptionItem(t("Refunded"), QStringLiteral("refunded"))})};
-    config.backendPagination = true;
-    config.dbQuery = true;
     config.pageSize = 10;
     config.inLineView = false;
     config.inLineEdit = false;
@@ -225,11 +218,13 @@ BaseTable *SalesHistoryView::makeSalesTable() {
     correct.visible = &canReturnSale;
     config.actionButtons = {correct};
     config.reportAction = [this] { reporting::launchReport(this, QStringLiteral("sales_invoices")); };
-    config.fetchData = [this](QObject *owner) {
-        const core::ListQuery &q = m_query->query();
-        return m_service->paginateSales(q.page, q.perPage, q.search, m_query->filters(), m_query->tab(),
-                                        owner);
+    config.source = [this](const core::ListQuery &query, QObject *owner) {
+        return m_service->list(query, owner);
     };
+    config.queryOptions =
+        salesListQueryOptions({QStringLiteral("invoice_no"), QStringLiteral("customer_name"),
+                               QStringLiteral("doctor_name"), QStringLiteral("created_by_name")});
+    config.queryOptions.fixedParams.insert(QStringLiteral("tab"), QStringLiteral("sales"));
     auto *table = new BaseTable(config, this);
     table->setObjectName(QStringLiteral("salesTable"));
     connectTable(table);
@@ -258,16 +253,14 @@ BaseTable *SalesHistoryView::makeAuditTable() {
                 OptionItem(t("Updated"), QStringLiteral("updated")),
                 OptionItem(t("Deleted"), QStringLiteral("deleted"))}),
         filter("invoice_date_from", "From Date", "date"), filter("invoice_date_to", "To Date", "date")};
-    config.backendPagination = true;
-    config.dbQuery = true;
     config.pageSize = 10;
     config.showActions = false;
     config.showAddButton = false;
-    config.fetchData = [this](QObject *owner) {
-        const core::ListQuery &q = m_query->query();
-        return m_service->paginateSales(q.page, q.perPage, q.search, m_query->filters(),
-                                        QStringLiteral("audit"), owner);
+    config.source = [this](const core::ListQuery &query, QObject *owner) {
+        return m_service->list(query, owner);
     };
+    config.queryOptions = salesListQueryOptions({QStringLiteral("user_name")});
+    config.queryOptions.fixedParams.insert(QStringLiteral("tab"), QStringLiteral("audit"));
     auto *table = new BaseTable(config, this);
     table->setObjectName(QStringLiteral("salesAuditTable"));
     connectTable(table);
@@ -275,7 +268,7 @@ BaseTable *SalesHistoryView::makeAuditTable() {
 }
 
 BaseTable *SalesHistoryView::currentTable() const {
-    return m_query->tab() == QLatin1String("audit") ? m_audit : m_sales;
+    return m_tab == QLatin1String("audit") ? m_audit : m_sales;
 }
 
 QLabel *SalesHistoryView::statValue(const QString &key) const {
@@ -297,18 +290,27 @@ void SalesHistoryView::setTab(int index) {
         m_tabs->setCurrentIndex(index); // comes back here through currentChanged
         return;
     }
-    const QString tab = Tabs.at(index);
-    m_switching = true;
-    m_query->setTab(tab);
-    currentTable()->clearFilters();
-    m_switching = false;
-    m_stack->setCurrentWidget(currentTable());
-    m_statsRow->setVisible(tab != QLatin1String("audit"));
-    reload(tab != QLatin1String("audit"));
+    m_tab = Tabs.at(index);
+    BaseTable *table = currentTable();
+    // A new tab starts without filters or search, at page 1, in one load.
+    {
+        const QSignalBlocker quiet(table->query());
+        table->clearFilters();
+    }
+    m_stack->setCurrentWidget(table);
+    m_statsRow->setVisible(table == m_sales);
+    if (table == m_sales)
+        table->query()->setFixedParam(QStringLiteral("tab"), m_tab); // reloads, with the figures
+    else
+        table->reload();
 }
 
 void SalesHistoryView::refresh() {
-    reload(m_query->tab() != QLatin1String("audit"));
+    reload(m_tab != QLatin1String("audit"));
+}
+
+ListQueryController *SalesHistoryView::query() const {
+    return currentTable()->query();
 }
 
 void SalesHistoryView::reload(bool withStats) {
@@ -319,7 +321,7 @@ void SalesHistoryView::reload(bool withStats) {
 
 void SalesHistoryView::loadStats() {
     delete m_statsRequest;
-    core::ApiRequest *request = m_service->getSalesStats(m_query->filters(), this);
+    core::ApiRequest *request = m_service->getSalesStats(m_sales->query()->query().filters, this);
     m_statsRequest = request;
     core::onFinished(request, this, [this, request](const core::ApiResult &result) {
         request->deleteLater();

@@ -12,11 +12,11 @@ class ApiRequest;
 }
 namespace velmo::widgets {
 class BaseTable;
-}
+class ListQueryController;
+} // namespace velmo::widgets
 
 namespace velmo::sales {
 
-class SalesListQuery;
 class SalesService;
 
 // "Sales History" (app-all-sales): the saved bills by tab (sales, pending, due, audit), with the
@@ -29,7 +29,8 @@ public:
 
     explicit SalesHistoryView(SalesService *service, QWidget *parent = nullptr);
 
-    SalesListQuery *query() const { return m_query; }
+    // The query of the list on screen.
+    widgets::ListQueryController *query() const;
     widgets::BaseTable *salesTable() const { return m_sales; }
     widgets::BaseTable *auditTable() const { return m_audit; }
     widgets::BaseTable *currentTable() const;
@@ -51,7 +52,7 @@ private:
     void connectTable(widgets::BaseTable *table);
 
     SalesService *m_service;
-    SalesListQuery *m_query;
+    QString m_tab = QStringLiteral("sales");
     QTabBar *m_tabs;
     QStackedWidget *m_stack;
     widgets::BaseTable *m_sales = nullptr;
@@ -62,7 +63,6 @@ private:
     QLabel *m_monthSales = nullptr;
     QLabel *m_monthProfit = nullptr;
     QPointer<core::ApiRequest> m_statsRequest;
-    bool m_switching = false;
 };
 
 } // namespace velmo::sales

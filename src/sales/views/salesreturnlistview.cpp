@@ -63,10 +63,8 @@ void showLoadFailure(BaseTable *table, const char *title, const core::ApiResult 
 
 SalesReturnListView::SalesReturnListView(SalesReturnService *service, QWidget *parent)
     : QWidget(parent)
-    , m_service(service)
-    , m_query(new SalesListQuery(this)) {
+    , m_service(service) {
     setObjectName(QStringLiteral("app-all-sales-returns"));
-    m_query->setSearchKeys({QStringLiteral("return_number"), QStringLiteral("customer_name")});
     BaseTableConfig config;
     config.title = QStringLiteral("Sales Returns");
     config.subtitle = QStringLiteral("Manage your sales returns");
@@ -84,8 +82,6 @@ SalesReturnListView::SalesReturnListView(SalesReturnService *service, QWidget *p
     config.filterColumns = {
         filter("return_number", "Return Number"), filter("customer_name", "Customer Name"),
         filter("return_date_from", "From Date", "date"), filter("return_date_to", "To Date", "date")};
-    config.backendPagination = true;
-    config.dbQuery = true;
     config.pageSize = 10;
     config.inLineView = false;
     config.inLineEdit = false;
@@ -95,17 +91,15 @@ SalesReturnListView::SalesReturnListView(SalesReturnService *service, QWidget *p
     config.createPermission = QStringLiteral("manage_sales_returns");
     config.addNavigateTo = kSalesRoot + QStringLiteral("create-sales-return?action=create");
     config.reportAction = [this] { reporting::launchReport(this, QStringLiteral("sales_returns")); };
-    config.fetchData = [this](QObject *owner) {
-        const core::ListQuery &q = m_query->query();
-        return m_service->paginateSalesReturns(q.page, q.perPage, q.search, m_query->filters(), owner);
+    config.source = [this](const core::ListQuery &query, QObject *owner) {
+        return m_service->list(query, owner);
     };
+    config.queryOptions =
+        salesListQueryOptions({QStringLiteral("return_number"), QStringLiteral("customer_name")});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_table = new BaseTable(config, this);
     layout->addWidget(m_table);
-    connect(m_table, &BaseTable::filterApplied, m_query, &SalesListQuery::applyFilter);
-    connect(m_table, &BaseTable::pageChanged, m_query, &SalesListQuery::setPage);
-    connect(m_query, &SalesListQuery::reloadRequested, m_table, &BaseTable::reload);
     connect(m_table, &BaseTable::navigateRequested, this, &SalesReturnListView::navigateRequested);
     connect(m_table, &BaseTable::loaded, this, [this](const core::ApiResult &result) {
         showLoadFailure(m_table, "Failed to load sales returns", result);
@@ -123,6 +117,10 @@ SalesReturnListView::SalesReturnListView(SalesReturnService *service, QWidget *p
                                  QStringLiteral("?action=edit"));
     });
     m_table->reload();
+}
+
+widgets::ListQueryController *SalesReturnListView::query() const {
+    return m_table->query();
 }
 
 SalesReturnDetailView::SalesReturnDetailView(qint64 id, SalesReturnService *service, QWidget *parent)
@@ -351,10 +349,8 @@ void SalesReturnDetailView::email() {
 
 SalesItemsView::SalesItemsView(SalesItemService *service, QWidget *parent)
     : QWidget(parent)
-    , m_service(service)
-    , m_query(new SalesListQuery(this)) {
+    , m_service(service) {
     setObjectName(QStringLiteral("app-sales-items"));
-    m_query->setSearchKeys({QStringLiteral("product_name")});
     BaseTableConfig config;
     config.title = QStringLiteral("Sold Items");
     config.subtitle = QStringLiteral("Every item sold, bill by bill");
@@ -367,23 +363,18 @@ SalesItemsView::SalesItemsView(SalesItemService *service, QWidget *parent)
         column("subtotal", "Subtotal", "currency"),     column("quantity", "Quantity", "number"),
         column("unit_price", "Unit Price", "currency"), column("discount_amount", "Discount", "currency")};
     config.filterColumns = {filter("product_name", "Product Name")};
-    config.backendPagination = true;
-    config.dbQuery = true;
     config.pageSize = 10;
     config.showActions = false;
     config.showAddButton = false;
     config.reportAction = [this] { reporting::launchReport(this, QStringLiteral("sales_items")); };
-    config.fetchData = [this](QObject *owner) {
-        const core::ListQuery &q = m_query->query();
-        return m_service->paginate(q.page, q.perPage, q.search, owner);
+    config.source = [this](const core::ListQuery &query, QObject *owner) {
+        return m_service->list(query, owner);
     };
+    config.queryOptions = salesListQueryOptions({QStringLiteral("product_name")});
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_table = new BaseTable(config, this);
     layout->addWidget(m_table);
-    connect(m_table, &BaseTable::filterApplied, m_query, &SalesListQuery::applyFilter);
-    connect(m_table, &BaseTable::pageChanged, m_query, &SalesListQuery::setPage);
-    connect(m_query, &SalesListQuery::reloadRequested, m_table, &BaseTable::reload);
     connect(m_table, &BaseTable::loaded, this, [this](const core::ApiResult &result) {
         showLoadFailure(m_table, "Failed to load sold items", result);
     });

@@ -9,13 +9,13 @@ class QTableWidget;
 
 namespace velmo::widgets {
 class BaseTable;
+class ListQueryController;
 class ModalAlert;
 } // namespace velmo::widgets
 
 namespace velmo::sales {
 
 class SalesItemService;
-class SalesListQuery;
 class SalesReturnService;
 
 // "Sales Returns" (app-all-sales-returns): the saved returns, searched and filtered on the server.
@@ -24,14 +24,13 @@ class SalesReturnListView : public QWidget {
 public:
     explicit SalesReturnListView(SalesReturnService *service, QWidget *parent = nullptr);
     widgets::BaseTable *table() const { return m_table; }
-    SalesListQuery *query() const { return m_query; }
+    widgets::ListQueryController *query() const;
 
 Q_SIGNALS:
     void navigateRequested(const QString &path);
 
 private:
     SalesReturnService *m_service;
-    SalesListQuery *m_query;
     widgets::BaseTable *m_table;
 };
 
@@ -78,7 +77,6 @@ Q_SIGNALS:
 
 private:
     SalesItemService *m_service;
-    SalesListQuery *m_query;
     widgets::BaseTable *m_table;
 };
 

@@ -198,9 +198,6 @@ SalesReturnView::SalesReturnView(const Options &options, SalesService *sales, Sa
     footerRow->addWidget(m_save);
     layout->addWidget(footer);
 
-    m_billSearch.setSingleShot(true);
-    m_billSearch.setInterval(BillSearchDelayMs);
-    connect(&m_billSearch, &QTimer::timeout, this, &SalesReturnView::searchBills);
     connect(back, &QPushButton::clicked, this, &SalesReturnView::backRequested);
     connect(m_loadInvoice, &QPushButton::clicked, this, &SalesReturnView::openBillPicker);
     connect(m_selectAll, &QPushButton::clicked, this, &SalesReturnView::toggleSelectAll);
@@ -513,7 +510,7 @@ void SalesReturnView::emailReturn() {
 
 void SalesReturnView::openBillPicker() {
     widgets::SelectorConfig config;
-    config.title = t("Select Bill");
+    config.title = QStringLiteral("Select Bill");
     config.displayedColumns = {QStringLiteral("invoice_no"), QStringLiteral("invoice_date"),
                                QStringLiteral("customer_name"), QStringLiteral("net_amount"),
                                QStringLiteral("invoice_status")};
@@ -527,14 +524,12 @@ void SalesReturnView::openBillPicker() {
     search.label = QStringLiteral("Invoice No / Customer");
     config.filterColumns = {search};
     config.pageSize = BillPageSize;
-    config.onPageChange = [this](int pageIndex, int) {
-        m_billPage = pageIndex + 1;
-        searchBills();
-    };
-    config.onSearchChange = [this](const QString &, const QString &value) {
-        m_billSearchText = value.trimmed();
-        m_billPage = 1;
-        m_billSearch.start();
+    config.queryOptions.searchPauseMs = BillSearchDelayMs;
+    config.queryOptions.searchKeys = {search.key};
+    config.queryOptions.fixedParams.insert(QStringLiteral("tab"), QStringLiteral("sales"));
+    config.source = [sales = QPointer<SalesService>(m_sales)](const core::ListQuery &query,
+                                                              QObject *owner) -> core::ApiRequest * {
+        return sales ? sales->list(query, owner) : nullptr;
     };
     auto *dialog = new widgets::GenericSelectorDialog(config, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -549,29 +544,12 @@ void SalesReturnView::openBillPicker() {
         if (id > 0)
             loadInvoice(id);
     });
-    m_billSearchText.clear();
-    m_billPage = 1;
-    searchBills();
-    dialog->open();
-}
-
-void SalesReturnView::searchBills() {
-    if (!m_picker)
-        return;
-    delete m_billRequest;
-    core::ApiRequest *request =
-        m_sales->paginateSales(m_billPage, BillPageSize, m_billSearchText, {}, QStringLiteral("sales"), this);
-    m_billRequest = request;
-    core::onFinished(request, this, [this, request](const core::ApiResult &result) {
-        request->deleteLater();
-        if (!m_picker)
-            return;
-        QVector<QJsonObject> rows;
-        for (const QJsonValue &row : result.list())
-            rows.append(row.toObject());
-        m_picker->updateData(result.success() ? result.total() : 0, BillPageSize, rows, {},
-                             result.success() ? QString() : docs::failureText(result));
+    // A failed search empties the list and says why.
+    connect(dialog, &widgets::GenericSelectorDialog::loaded, this, [dialog](const core::ApiResult &result) {
+        if (!result.success())
+            dialog->updateData(0, BillPageSize, {}, {}, docs::failureText(result));
     });
+    dialog->open();
 }
 
 } // namespace velmo::sales

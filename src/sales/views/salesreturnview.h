@@ -83,7 +83,6 @@ private:
     void refreshFooter();
     void showMessage(const QString &status, const QString &text);
     void showAlert(const QString &status, const QString &title, const QString &text, int seconds = 5);
-    void searchBills();
 
     Options m_options;
     SalesService *m_sales;
@@ -111,10 +110,6 @@ private:
     QPointer<core::ApiRequest> m_loading;
 
     QPointer<widgets::GenericSelectorDialog> m_picker;
-    QPointer<core::ApiRequest> m_billRequest;
-    QTimer m_billSearch;
-    QString m_billSearchText;
-    int m_billPage = 1;
 };
 
 } // namespace velmo::sales

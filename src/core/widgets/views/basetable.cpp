@@ -24,6 +24,7 @@
 #include "core/widgets/views/exportdialog.h"
 #include "core/widgets/views/loadingspinner.h"
 #include "core/widgets/views/modalalert.h"
+#include "core/widgets/views/retranslate.h"
 #include "core/widgets/withloadingandalert.h"
 
 #include <QCheckBox>
@@ -93,11 +94,12 @@ namespace {
 // Set on the empty page while it says something other than "No data available".
 constexpr const char *NoteProperty = "velmoEmptyNote";
 
+// The note's texts are translation keys (or the server's own words, shown as they are).
 void setEmptyNote(BaseTable *table, const QString &title, const QString &text) {
     if (auto *label = table->findChild<QLabel *>(QStringLiteral("emptyTitle")))
-        label->setText(title);
+        tr::text(label, title);
     if (auto *label = table->findChild<QLabel *>(QStringLiteral("emptyText")))
-        label->setText(text);
+        tr::text(label, text);
 }
 
 void showNote(BaseTable *table, const QString &title, const QString &text) {
@@ -114,11 +116,11 @@ void showNote(BaseTable *table, const QString &title, const QString &text) {
 } // namespace
 
 void showListLoading(BaseTable *table) {
-    showNote(table, core::t("Loading, please wait..."), QString());
+    showNote(table, QStringLiteral("Loading, please wait..."), QString());
 }
 
 void showListFailure(BaseTable *table, const QString &text) {
-    showNote(table, core::t("The list could not be loaded."), text);
+    showNote(table, QStringLiteral("The list could not be loaded."), text);
 }
 
 BaseTable::BaseTable(const BaseTableConfig &config, QWidget *parent)
@@ -128,6 +130,15 @@ BaseTable::BaseTable(const BaseTableConfig &config, QWidget *parent)
     , m_filter(new RowFilterProxy(this))
     , m_page(new PageProxyModel(this)) {
     setObjectName(QStringLiteral("baseTable"));
+    if (m_config.source) {
+        m_config.dbQuery = true;
+        m_config.backendPagination = true;
+        m_config.queryOptions.pageSize = config.pageSize;
+        m_query = new ListQueryController(m_config.queryOptions, this);
+        connect(this, &BaseTable::filterApplied, m_query, &ListQueryController::applyFilter);
+        connect(this, &BaseTable::pageChanged, m_query, &ListQueryController::setPage);
+        connect(m_query, &ListQueryController::reloadRequested, this, &BaseTable::reload);
+    }
     m_paging.pageSize = qMax(1, config.pageSize);
 
     m_model->setColumns(config.tableColumns);
@@ -136,7 +147,7 @@ BaseTable::BaseTable(const BaseTableConfig &config, QWidget *parent)
     m_filter->setSourceModel(m_model);
     m_filter->setFilters(config.filterColumns);
     m_page->setSourceModel(m_filter);
-    m_page->setPage(0, config.backendPagination ? 0 : m_paging.pageSize);
+    m_page->setPage(0, m_config.backendPagination ? 0 : m_paging.pageSize);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(core::theme::SpaceXl, core::theme::SpaceLg, core::theme::SpaceXl,
@@ -203,11 +214,13 @@ BaseTable::BaseTable(const BaseTableConfig &config, QWidget *parent)
     auto *emptyIcon = new QLabel(QStringLiteral("🗂"), empty);
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyIcon->setStyleSheet(QStringLiteral("font-size: 36px;"));
-    auto *emptyTitle = new QLabel(core::t("No data available"), empty);
+    auto *emptyTitle = new QLabel(empty);
+    tr::text(emptyTitle, QStringLiteral("No data available"));
     emptyTitle->setObjectName(QStringLiteral("emptyTitle"));
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyTitle->setProperty("role", QStringLiteral("subheading"));
-    auto *emptyText = new QLabel(core::t("Try adjusting your filters or adding new records"), empty);
+    auto *emptyText = new QLabel(empty);
+    tr::text(emptyText, QStringLiteral("Try adjusting your filters or adding new records"));
     emptyText->setObjectName(QStringLiteral("emptyText"));
     emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignCenter);
@@ -235,6 +248,24 @@ BaseTable::BaseTable(const BaseTableConfig &config, QWidget *parent)
         core::setDefaultFocus(m_filterOrder.constFirst());
     else
         core::setDefaultFocus(m_view);
+    refreshPaging();
+    tr::follow(this, [this] { retranslate(); });
+}
+
+void BaseTable::retranslate() {
+    // What the kept keys cannot say: the drop-downs' items, the empty dates and the figures.
+    for (const FilterDef &filter : std::as_const(m_config.filterColumns)) {
+        QWidget *control = m_filterControls.value(filter.key);
+        if (auto *combo = qobject_cast<QComboBox *>(control)) {
+            combo->setItemText(0,
+                               core::t("All {{label}}", {{QStringLiteral("label"), core::t(filter.label)}}));
+            for (int i = 0; i < filter.options.size() && i + 1 < combo->count(); ++i)
+                combo->setItemText(i + 1, core::t(filter.options.at(i).label));
+        } else if (auto *date = qobject_cast<QDateEdit *>(control)) {
+            date->setSpecialValueText(core::t(filter.label));
+        }
+    }
+    m_model->retranslate();
     refreshPaging();
 }
 
@@ -350,26 +381,31 @@ void BaseTable::buildHeader(QVBoxLayout *layout) {
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     if (!m_config.eyebrow.isEmpty()) {
-        auto *eyebrow = new QLabel(core::t(m_config.eyebrow).toUpper(), this);
+        auto *eyebrow = new QLabel(this);
+        tr::text(eyebrow, m_config.eyebrow, {}, QStringLiteral("%1"), true);
         eyebrow->setProperty("role", QStringLiteral("eyebrow"));
         texts->addWidget(eyebrow);
     }
-    auto *title =
-        new QLabel(core::t(m_config.title.isEmpty() ? QStringLiteral("List") : m_config.title), this);
+    auto *title = new QLabel(this);
+    tr::text(title, m_config.title.isEmpty() ? QStringLiteral("List") : m_config.title);
     title->setObjectName(QStringLiteral("tableTitle"));
     title->setProperty("role", QStringLiteral("heading"));
     texts->addWidget(title);
     if (!m_config.subtitle.isEmpty()) {
-        auto *subtitle = new QLabel(core::t(m_config.subtitle), this);
+        auto *subtitle = new QLabel(this);
+        tr::text(subtitle, m_config.subtitle);
         subtitle->setProperty("role", QStringLiteral("muted"));
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
 
-    auto button = [this, row](const QString &text, const QString &tip, const char *name, const char *role) {
-        auto *push = new QPushButton(text, this);
+    auto button = [this, row](const QString &text, const QString &tip, const char *name, const char *role,
+                              const QString &format = QStringLiteral("%1")) {
+        auto *push = new QPushButton(this);
+        tr::text(push, text, {}, format);
         push->setObjectName(QString::fromLatin1(name));
-        push->setToolTip(tip);
+        if (!tip.isEmpty())
+            tr::toolTip(push, tip);
         push->setAutoDefault(false);
         if (role)
             push->setProperty("role", QString::fromLatin1(role));
@@ -377,24 +413,26 @@ void BaseTable::buildHeader(QVBoxLayout *layout) {
         return push;
     };
     if (m_config.showBulkDelete && m_config.deleteItem) {
-        auto *bulk = button(core::t("Delete Selected"), QString(), "bulkDelete", nullptr);
+        auto *bulk = button(QStringLiteral("Delete Selected"), QString(), "bulkDelete", nullptr);
         connect(bulk, &QPushButton::clicked, this, &BaseTable::bulkDelete);
     }
     if (m_config.showImport) {
-        auto *import = button(core::t("Import CSV"), QString(), "importCsv", nullptr);
+        auto *import = button(QStringLiteral("Import CSV"), QString(), "importCsv", nullptr);
         connect(import, &QPushButton::clicked, this, &BaseTable::openImport);
     }
     if (m_config.showRefresh) {
-        auto *refresh = button(core::t("Refresh"), core::t("Refresh Data (Alt+Z)"), "refresh", nullptr);
+        auto *refresh =
+            button(QStringLiteral("Refresh"), QStringLiteral("Refresh Data (Alt+Z)"), "refresh", nullptr);
         connect(refresh, &QPushButton::clicked, this, &BaseTable::reload);
     }
     if (m_config.showExport) {
-        auto *report = button(core::t("Report"), core::t("Export CSV Report (Alt+X)"), "report", nullptr);
+        auto *report =
+            button(QStringLiteral("Report"), QStringLiteral("Export CSV Report (Alt+X)"), "report", nullptr);
         connect(report, &QPushButton::clicked, this, &BaseTable::openExport);
     }
     if (m_config.showAddButton && allowed(m_config.createPermission)) {
-        auto *add = button(QStringLiteral("+ ") + core::t("Add New"), core::t("Add New Record (Alt+N)"),
-                           "addNew", "primary");
+        auto *add = button(QStringLiteral("Add New"), QStringLiteral("Add New Record (Alt+N)"), "addNew",
+                           "primary", QStringLiteral("+ %1"));
         connect(add, &QPushButton::clicked, this, &BaseTable::openAdd);
     }
     layout->addLayout(row);
@@ -414,7 +452,8 @@ QWidget *BaseTable::makeFilterControl(const FilterDef &filter, QWidget *parent) 
         return combo;
     }
     if (filter.type == QLatin1String("checkbox")) {
-        auto *box = new QCheckBox(core::t(filter.label), parent);
+        auto *box = new QCheckBox(parent);
+        tr::text(box, filter.label);
         connect(box, &QCheckBox::toggled, this,
                 [this, key](bool on) { onFilterChanged(key, on ? QStringLiteral("true") : QString()); });
         return box;
@@ -432,7 +471,7 @@ QWidget *BaseTable::makeFilterControl(const FilterDef &filter, QWidget *parent) 
         return date;
     }
     auto *edit = new QLineEdit(parent);
-    edit->setPlaceholderText(core::t(filter.label));
+    tr::placeholder(edit, filter.label);
     edit->setClearButtonEnabled(true);
     // Four of these share the bar with its buttons: at 1366 pixels beside the sidebar they must fit.
     edit->setMinimumWidth(140);
@@ -453,7 +492,8 @@ void BaseTable::buildFilterBar(QVBoxLayout *layout) {
     row->setContentsMargins(core::theme::SpaceMd, core::theme::SpaceSm, core::theme::SpaceMd,
                             core::theme::SpaceSm);
     row->setSpacing(core::theme::SpaceSm);
-    auto *label = new QLabel(core::t("Filter"), bar);
+    auto *label = new QLabel(bar);
+    tr::text(label, QStringLiteral("Filter"));
     label->setStyleSheet(QStringLiteral("font-weight: 600;"));
     row->addWidget(label);
     int inlineCount = 0;
@@ -468,7 +508,8 @@ void BaseTable::buildFilterBar(QVBoxLayout *layout) {
         ++inlineCount;
     }
     auto chip = [this, bar, row](const QString &text, const char *name, auto onClick) {
-        auto *push = new QPushButton(text, bar);
+        auto *push = new QPushButton(bar);
+        tr::text(push, text);
         push->setObjectName(QString::fromLatin1(name));
         push->setProperty("role", QStringLiteral("chip"));
         push->setAutoDefault(false);
@@ -476,31 +517,33 @@ void BaseTable::buildFilterBar(QVBoxLayout *layout) {
         row->addWidget(push);
     };
     if (m_config.showQuickDates) {
-        chip(core::t("1 Month"), "quick1m",
+        chip(QStringLiteral("1 Month"), "quick1m",
              [this] { applyRange(QStringLiteral("invoice_date"), quickdates::lastMonths(today(), 1)); });
-        chip(core::t("6 Months"), "quick6m",
+        chip(QStringLiteral("6 Months"), "quick6m",
              [this] { applyRange(QStringLiteral("invoice_date"), quickdates::lastMonths(today(), 6)); });
-        chip(core::t("1 Year"), "quick1y",
+        chip(QStringLiteral("1 Year"), "quick1y",
              [this] { applyRange(QStringLiteral("invoice_date"), quickdates::lastMonths(today(), 12)); });
     }
     if (m_config.showExpiryFilters) {
-        chip(core::t("Expiring This Month"), "expiryThisMonth",
+        chip(QStringLiteral("Expiring This Month"), "expiryThisMonth",
              [this] { applyRange(QStringLiteral("expiry_date"), quickdates::expiryThisMonth(today())); });
-        chip(core::t("Next Month"), "expiryNextMonth",
+        chip(QStringLiteral("Next Month"), "expiryNextMonth",
              [this] { applyRange(QStringLiteral("expiry_date"), quickdates::expiryNextMonth(today())); });
-        chip(core::t("Next Year"), "expiryNextYear",
+        chip(QStringLiteral("Next Year"), "expiryNextYear",
              [this] { applyRange(QStringLiteral("expiry_date"), quickdates::expiryNextYear(today())); });
     }
     row->addStretch();
     if (m_config.filterColumns.size() > 4 || m_config.showDateRange) {
-        auto *advanced = new QPushButton(core::t("ADVANCED FILTERS"), bar);
+        auto *advanced = new QPushButton(bar);
+        tr::text(advanced, QStringLiteral("ADVANCED FILTERS"));
         advanced->setObjectName(QStringLiteral("advancedFilters"));
         advanced->setProperty("role", QStringLiteral("link"));
         advanced->setAutoDefault(false);
         connect(advanced, &QPushButton::clicked, this, &BaseTable::openAdvancedFilters);
         row->addWidget(advanced);
     }
-    auto *apply = new QPushButton(core::t("Filter"), bar);
+    auto *apply = new QPushButton(bar);
+    tr::text(apply, QStringLiteral("Filter"));
     apply->setObjectName(QStringLiteral("applyFilters"));
     apply->setAutoDefault(false);
     connect(apply, &QPushButton::clicked, this, [this] {
@@ -510,7 +553,8 @@ void BaseTable::buildFilterBar(QVBoxLayout *layout) {
             Q_EMIT filterApplied(it.value(), it.key());
     });
     row->addWidget(apply);
-    auto *clear = new QPushButton(core::t("Clear"), bar);
+    auto *clear = new QPushButton(bar);
+    tr::text(clear, QStringLiteral("Clear"));
     clear->setObjectName(QStringLiteral("clearFilters"));
     clear->setAutoDefault(false);
     connect(clear, &QPushButton::clicked, this, &BaseTable::clearFilters);
@@ -525,7 +569,8 @@ void BaseTable::buildFooter(QVBoxLayout *layout) {
     m_rangeLabel->setProperty("role", QStringLiteral("muted"));
     row->addWidget(m_rangeLabel);
     row->addStretch();
-    auto *sizeLabel = new QLabel(core::t("Rows per page"), this);
+    auto *sizeLabel = new QLabel(this);
+    tr::text(sizeLabel, QStringLiteral("Rows per page"));
     sizeLabel->setProperty("role", QStringLiteral("muted"));
     row->addWidget(sizeLabel);
     m_pageSizeBox = new QComboBox(this);
@@ -541,12 +586,14 @@ void BaseTable::buildFooter(QVBoxLayout *layout) {
             [this](int index) { setPageSize(m_pageSizeBox->itemData(index).toInt()); });
     row->addWidget(m_pageSizeBox);
     row->addSpacing(core::theme::SpaceLg);
-    m_prev = new QPushButton(QStringLiteral("‹ ") + core::t("Previous"), this);
+    m_prev = new QPushButton(this);
+    tr::text(m_prev, QStringLiteral("Previous"), {}, QStringLiteral("‹ %1"));
     m_prev->setObjectName(QStringLiteral("previousPage"));
     m_prev->setAutoDefault(false);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
-    m_next = new QPushButton(core::t("Next") + QStringLiteral(" ›"), this);
+    m_next = new QPushButton(this);
+    tr::text(m_next, QStringLiteral("Next"), {}, QStringLiteral("%1 ›"));
     m_next->setObjectName(QStringLiteral("nextPage"));
     m_next->setAutoDefault(false);
     connect(m_prev, &QPushButton::clicked, this, [this] { setPage(m_paging.pageIndex - 1); });
@@ -579,8 +626,8 @@ void BaseTable::setRows(const QVector<QJsonObject> &rows) {
     if (QWidget *empty = findChild<QWidget *>(QStringLiteral("emptyState"));
         empty && empty->property(NoteProperty).toBool()) {
         empty->setProperty(NoteProperty, false);
-        setEmptyNote(this, core::t("No data available"),
-                     core::t("Try adjusting your filters or adding new records"));
+        setEmptyNote(this, QStringLiteral("No data available"),
+                     QStringLiteral("Try adjusting your filters or adding new records"));
     }
     m_model->setRows(rows);
     if (!m_config.backendPagination)
@@ -600,7 +647,7 @@ void BaseTable::setResult(const core::ApiResult &result) {
         // A record, text or number where the rows belong is a broken answer, not an empty list.
         m_model->setRows(QVector<QJsonObject>());
         refreshPaging();
-        showListFailure(this, core::t(core::unreadableAnswerText()));
+        showListFailure(this, core::unreadableAnswerText());
         return;
     }
     QVector<QJsonObject> rows;
@@ -626,11 +673,11 @@ void BaseTable::runCall(core::ApiRequest *request, const QString &loading, const
 }
 
 void BaseTable::reload() {
-    if (!m_config.fetchData)
+    if (!m_config.source)
         return;
     // A newer load replaces an older one that has not answered.
     delete m_loading;
-    core::ApiRequest *request = m_config.fetchData(this);
+    core::ApiRequest *request = m_config.source(m_query->query(), this);
     if (!request)
         return;
     m_loading = request;
@@ -641,7 +688,7 @@ void BaseTable::reload() {
                 if (result.success() && !result.data.isNull() && !result.data.isUndefined())
                     setResult(result);
                 else if (result.success()) // a success without data is a broken answer too
-                    showListFailure(this, core::t(core::unreadableAnswerText()));
+                    showListFailure(this, core::unreadableAnswerText());
                 else
                     showListFailure(this, result.failureText(core::t("Failed to load {{names}}.", names)));
                 Q_EMIT loaded(result);

@@ -3,6 +3,7 @@
 #include "core/api/apiresult.h"
 #include "core/views/keyrouting.h"
 #include "core/widgets/definitions.h"
+#include "core/widgets/listquerycontroller.h"
 #include "core/widgets/pagingstate.h"
 #include "core/widgets/rowfilter.h"
 
@@ -38,7 +39,10 @@ struct BaseTableConfig {
     QVector<ColumnDef> tableColumns;
     QVector<FilterDef> filterColumns;
 
-    std::function<core::ApiRequest *(QObject *owner)> fetchData;
+    // A server list: the rows of each page come from `source`, asked with the table's own query
+    // (`query()`), which the filter bar and the pager drive by `queryOptions`.
+    ListSource source;
+    ListQueryOptions queryOptions;
     std::function<ViewFields(const QJsonObject &row)> getViewFields;
     std::function<QVector<FieldDef>(const QJsonObject &row)> getEditFormFields;
     QVector<FieldDef> addFormFields;
@@ -67,7 +71,8 @@ struct BaseTableConfig {
     bool inLineView = true;
     bool inLineEdit = true;
     bool backendPagination = false;
-    bool dbQuery = false;           // filter changes go to the caller instead of filtering locally
+    bool dbQuery =
+        false; // filter changes go to the caller instead of filtering locally (implied by a source)
     bool showDateRange = false;     // fromDate/toDate over invoice_date
     bool showQuickDates = false;    // 1 month, 6 months, 1 year
     bool showExpiryFilters = false; // expiry this month, next month, next year
@@ -95,6 +100,8 @@ public:
     ModalAlert *alert() const { return m_alert; }
     const PagingState &paging() const { return m_paging; }
     const FilterState &filterState() const { return m_state; }
+    // The server query of a list with a source (null without one).
+    ListQueryController *query() const { return m_query; }
 
     // Rows after the local filters, all pages (what an export writes).
     QVector<QJsonObject> filteredRows() const;
@@ -139,6 +146,7 @@ Q_SIGNALS:
 
 private:
     core::KeyClaim onKey(const core::KeyOffer &offer);
+    void retranslate();
     void focusFilter(int index);
     void buildHeader(QVBoxLayout *layout);
     void buildFilterBar(QVBoxLayout *layout);
@@ -178,6 +186,7 @@ private:
     QPushButton *m_prev = nullptr;
     QPushButton *m_next = nullptr;
     QComboBox *m_pageSizeBox = nullptr;
+    ListQueryController *m_query = nullptr;
     QPointer<core::ApiRequest> m_loading;
     bool m_applyingFilters = false;
 };

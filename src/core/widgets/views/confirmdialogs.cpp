@@ -1,4 +1,5 @@
 #include "core/widgets/views/confirmdialogs.h"
+#include "core/widgets/views/retranslate.h"
 
 #include "core/i18n/languageservice.h"
 #include "core/shell/keymap.h"
@@ -83,20 +84,22 @@ ConfirmModal::ConfirmModal(QWidget *parent)
     hints->addStretch();
     layout->addLayout(hints);
     setContent(QString(), QString());
+    tr::follow(this);
 }
 
 void ConfirmModal::setContent(const QString &title, const QString &description, const QString &icon,
                               const QVector<Button> &buttons) {
-    const QString caption = title.isEmpty() ? core::t("Are you sure?") : title;
-    setWindowTitle(caption);
-    m_title->setText(caption);
-    m_description->setText(description);
+    // The texts are translation keys (a text already translated looks itself up unchanged).
+    const QString caption = title.isEmpty() ? QStringLiteral("Are you sure?") : title;
+    tr::windowTitle(this, caption);
+    tr::text(m_title, caption);
+    tr::text(m_description, description);
     m_description->setVisible(!description.isEmpty());
     paintIcon(m_icon, icon.isEmpty() ? QStringLiteral("?") : icon, core::theme::Warning);
     m_buttonDefs = buttons;
     if (m_buttonDefs.isEmpty()) {
-        m_buttonDefs = {{core::t("Cancel"), QStringLiteral("cancel"), QString()},
-                        {core::t("Confirm"), QStringLiteral("confirm"), QStringLiteral("primary")}};
+        m_buttonDefs = {{QStringLiteral("Cancel"), QStringLiteral("cancel"), QString()},
+                        {QStringLiteral("Confirm"), QStringLiteral("confirm"), QStringLiteral("primary")}};
     }
     auto *row = static_cast<QHBoxLayout *>(m_buttonRow->layout());
     while (QLayoutItem *item = row->takeAt(0)) {
@@ -105,7 +108,8 @@ void ConfirmModal::setContent(const QString &title, const QString &description, 
     }
     row->addStretch();
     for (const Button &def : std::as_const(m_buttonDefs)) {
-        auto *button = new QPushButton(def.label, m_buttonRow);
+        auto *button = new QPushButton(m_buttonRow);
+        tr::text(button, def.label);
         button->setObjectName(QStringLiteral("confirm_") + def.action);
         button->setAutoDefault(false);
         if (!def.role.isEmpty())
@@ -217,12 +221,14 @@ StandardConfirmDialog::StandardConfirmDialog(const QString &title, const QString
     iconRow->addWidget(icon);
     iconRow->addStretch();
     layout->addLayout(iconRow);
-    auto *heading = new QLabel(title, this);
+    auto *heading = new QLabel(this);
+    tr::text(heading, title);
     heading->setProperty("role", QStringLiteral("subheading"));
     heading->setAlignment(Qt::AlignCenter);
     heading->setWordWrap(true);
     layout->addWidget(heading);
-    auto *text = new QLabel(message, this);
+    auto *text = new QLabel(this);
+    tr::text(text, message);
     text->setObjectName(QStringLiteral("confirmMessage"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -230,10 +236,12 @@ StandardConfirmDialog::StandardConfirmDialog(const QString &title, const QString
     layout->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto *no = new QPushButton(cancelLabel.isEmpty() ? core::t("Cancel") : cancelLabel, this);
+    auto *no = new QPushButton(this);
+    tr::text(no, cancelLabel.isEmpty() ? QStringLiteral("Cancel") : cancelLabel);
     no->setObjectName(QStringLiteral("confirmNo"));
     no->setAutoDefault(false);
-    auto *yes = new QPushButton(confirmLabel.isEmpty() ? core::t("Confirm") : confirmLabel, this);
+    auto *yes = new QPushButton(this);
+    tr::text(yes, confirmLabel.isEmpty() ? QStringLiteral("Confirm") : confirmLabel);
     yes->setObjectName(QStringLiteral("confirmYes"));
     yes->setProperty("role", QString::fromLatin1(buttonRole));
     yes->setDefault(true);
@@ -247,6 +255,7 @@ StandardConfirmDialog::StandardConfirmDialog(const QString &title, const QString
     connect(this, &QDialog::finished, this,
             [this](int result) { Q_EMIT answered(result == QDialog::Accepted); });
     yes->setFocus();
+    tr::follow(this);
 }
 
 StandardConfirmDialog *ConfirmDialogService::confirm(QWidget *parent, const QString &title,
@@ -268,26 +277,28 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget *parent, const QString &title
     setObjectName(QStringLiteral("unsavedChangesDialog"));
     setModal(true);
     setFixedWidth(600);
-    const QString caption = title.isEmpty() ? core::t("Unsaved Changes") : title;
-    setWindowTitle(caption);
+    const QString caption = title.isEmpty() ? QStringLiteral("Unsaved Changes") : title;
+    tr::windowTitle(this, caption);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 20);
     layout->setSpacing(10);
-    auto *heading = new QLabel(caption, this);
+    auto *heading = new QLabel(this);
+    tr::text(heading, caption);
     heading->setProperty("role", QStringLiteral("subheading"));
     layout->addWidget(heading);
-    auto *text = new QLabel(
-        message.isEmpty()
-            ? core::t("You have unsaved changes. What would you like to do before leaving this page?")
-            : message,
-        this);
+    auto *text = new QLabel(this);
+    tr::text(text, message.isEmpty()
+                       ? QStringLiteral(
+                             "You have unsaved changes. What would you like to do before leaving this page?")
+                       : message);
     text->setWordWrap(true);
     layout->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto add = [&](const QString &label, const QString &hint, const char *name, const char *role,
                    Answer answer) {
-        auto *button = new QPushButton(label + QStringLiteral("  ") + hint, this);
+        auto *button = new QPushButton(this);
+        tr::text(button, label, {}, QStringLiteral("%1  ") + hint);
         button->setObjectName(QString::fromLatin1(name));
         button->setAutoDefault(false);
         if (role)
@@ -296,11 +307,12 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget *parent, const QString &title
         buttons->addWidget(button);
         return button;
     };
-    add(core::t("Cancel"), QStringLiteral("(Esc)"), "unsavedCancel", nullptr, Answer::Cancel);
-    add(core::t("Discard"), QStringLiteral("(Del)"), "unsavedDiscard", "danger", Answer::Discard);
-    add(core::t("Save as Draft"), QStringLiteral("(Enter)"), "unsavedSave", "primary", Answer::Save);
+    add(QStringLiteral("Cancel"), QStringLiteral("(Esc)"), "unsavedCancel", nullptr, Answer::Cancel);
+    add(QStringLiteral("Discard"), QStringLiteral("(Del)"), "unsavedDiscard", "danger", Answer::Discard);
+    add(QStringLiteral("Save as Draft"), QStringLiteral("(Enter)"), "unsavedSave", "primary", Answer::Save);
     layout->addSpacing(8);
     layout->addLayout(buttons);
+    tr::follow(this);
 }
 
 void UnsavedChangesDialog::answer(Answer answer) {

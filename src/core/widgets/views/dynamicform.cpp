@@ -5,6 +5,7 @@
 #include "core/views/theme.h"
 #include "core/widgets/jsonvalues.h"
 #include "core/widgets/views/dialogseams.h"
+#include "core/widgets/views/retranslate.h"
 #include "core/widgets/views/searchautocomplete.h"
 
 #include <QAction>
@@ -90,24 +91,45 @@ DynamicForm::DynamicForm(QWidget *parent)
     connect(m_model, &FormModel::errorsChanged, this, &DynamicForm::syncErrors);
     setButtonLabel(QString());
     setCancelLabel(QString());
+    tr::follow(this, [this] { retranslate(); });
+}
+
+void DynamicForm::retranslate() {
+    setLoading(m_loading);
+    setCancelLabel(m_cancelLabel);
+    for (const Entry &entry : std::as_const(m_entries)) {
+        const FieldDef *field = m_model->field(entry.name);
+        if (!field)
+            continue;
+        syncLabel(entry, *field);
+        if (auto *combo = qobject_cast<QComboBox *>(entry.control)) {
+            combo->setItemText(0, field->placeholder.isEmpty() ? core::t("Select")
+                                                               : core::t(field->placeholder));
+            for (int i = 0; i < field->options.size() && i + 1 < combo->count(); ++i)
+                combo->setItemText(i + 1, core::t(field->options.at(i).label));
+        }
+        const QList<QRadioButton *> radios = entry.control->findChildren<QRadioButton *>();
+        for (int i = 0; i < radios.size() && i < field->options.size(); ++i)
+            radios.at(i)->setText(core::t(field->options.at(i).label));
+    }
 }
 
 void DynamicForm::setButtonLabel(const QString &label) {
     m_buttonLabel = label;
     if (!m_loading)
-        m_submit->setText(label.isEmpty() ? core::t("Submit") : label);
+        m_submit->setText(core::t(label.isEmpty() ? QStringLiteral("Submit") : label));
 }
 
 void DynamicForm::setCancelLabel(const QString &label) {
     m_cancelLabel = label;
-    m_cancel->setText(label.isEmpty() ? core::t("Cancel") : label);
+    m_cancel->setText(core::t(label.isEmpty() ? QStringLiteral("Cancel") : label));
 }
 
 void DynamicForm::setLoading(bool loading) {
     m_loading = loading;
     m_submit->setEnabled(!loading);
     m_submit->setText(loading ? core::t("Please wait...")
-                              : (m_buttonLabel.isEmpty() ? core::t("Submit") : m_buttonLabel));
+                              : core::t(m_buttonLabel.isEmpty() ? QStringLiteral("Submit") : m_buttonLabel));
 }
 
 void DynamicForm::setButtonAlignment(const QString &alignment) {
@@ -261,7 +283,7 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
 
     if (isLineType(type) || type.isEmpty()) {
         auto *edit = new QLineEdit(parent);
-        edit->setPlaceholderText(core::t(field.placeholder));
+        tr::placeholder(edit, field.placeholder);
         if (field.maxlength > 0)
             edit->setMaxLength(field.maxlength);
         if (type == QLatin1String("password")) {
@@ -377,13 +399,13 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
         auto *edit = new QLineEdit(box);
         edit->setObjectName(QStringLiteral("lookupText"));
         edit->setReadOnly(true);
-        edit->setPlaceholderText(
-            core::t(field.placeholder.isEmpty() ? QStringLiteral("Click to choose") : field.placeholder));
+        tr::placeholder(edit,
+                        field.placeholder.isEmpty() ? QStringLiteral("Click to choose") : field.placeholder);
         edit->setCursor(Qt::PointingHandCursor);
         auto *button = new QToolButton(box);
         button->setObjectName(QStringLiteral("lookupButton"));
         button->setText(QStringLiteral("…"));
-        button->setToolTip(core::t("Choose"));
+        tr::toolTip(button, QStringLiteral("Choose"));
         button->setFocusPolicy(Qt::NoFocus);
         row->addWidget(edit, 1);
         row->addWidget(button);
@@ -403,13 +425,15 @@ QWidget *DynamicForm::makeControl(const FieldDef &field, Entry &entry) {
             entry.preview->setStyleSheet(QStringLiteral("border: 1px dashed #cbd5e1; border-radius: 8px;"));
             row->addWidget(entry.preview);
         }
-        auto *choose = new QPushButton(core::t("Choose File"), box);
+        auto *choose = new QPushButton(box);
+        tr::text(choose, QStringLiteral("Choose File"));
         choose->setObjectName(QStringLiteral("chooseFile"));
         choose->setAutoDefault(false);
         auto *fileName = new QLabel(box);
         fileName->setObjectName(QStringLiteral("fileName"));
         fileName->setProperty("role", QStringLiteral("muted"));
-        auto *remove = new QPushButton(core::t("Remove"), box);
+        auto *remove = new QPushButton(box);
+        tr::text(remove, QStringLiteral("Remove"));
         remove->setObjectName(QStringLiteral("removeFile"));
         remove->setProperty("role", QStringLiteral("link"));
         remove->setAutoDefault(false);

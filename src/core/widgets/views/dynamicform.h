@@ -30,6 +30,7 @@ public:
     void setFields(const QVector<FieldDef> &fields);
     FormModel *model() const { return m_model; }
 
+    // Button labels are translation keys, shown in the current language and again after a switch.
     void setButtonLabel(const QString &label);
     void setLoading(bool loading);
     bool isLoading() const { return m_loading; }
@@ -68,6 +69,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void retranslate();
     struct Entry {
         QString name;
         QWidget *container = nullptr;

@@ -8,6 +8,7 @@
 #include "core/widgets/jsonvalues.h"
 #include "core/widgets/views/celldelegate.h"
 #include "core/widgets/views/dynamicform.h"
+#include "core/widgets/views/retranslate.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -85,10 +86,10 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
     , m_model(new JsonRowModel(this))
     , m_filter(new RowFilterProxy(this))
     , m_page(new PageProxyModel(this))
-    , m_server(bool(config.onSearchChange) || bool(config.onPageChange)) {
+    , m_server(bool(config.source)) {
     setObjectName(QStringLiteral("genericSelectorDialog"));
     setModal(true);
-    setWindowTitle(config.title);
+    tr::windowTitle(this, config.title);
     if (config.widthFraction > 0 && parent)
         resize(int(parent->window()->width() * config.widthFraction), 560);
     else
@@ -112,11 +113,17 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
     m_filter->setFilters(filters);
     m_page->setSourceModel(m_filter);
     m_paging.pageSize = config.pageSize > 0 ? config.pageSize : (config.gridView ? 12 : 5);
+    if (m_server) {
+        m_config.queryOptions.pageSize = m_paging.pageSize;
+        m_query = new ListQueryController(m_config.queryOptions, this);
+        connect(m_query, &ListQueryController::reloadRequested, this, &GenericSelectorDialog::reload);
+    }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 18, 20, 16);
     layout->setSpacing(core::theme::SpaceMd);
-    auto *heading = new QLabel(config.title, this);
+    auto *heading = new QLabel(this);
+    tr::text(heading, config.title);
     heading->setProperty("role", QStringLiteral("subheading"));
     layout->addWidget(heading);
 
@@ -125,7 +132,7 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
     if (config.enableGlobalSearch) {
         m_search = new QLineEdit(this);
         m_search->setObjectName(QStringLiteral("selectorSearch"));
-        m_search->setPlaceholderText(core::t("Search..."));
+        tr::placeholder(m_search, QStringLiteral("Search..."));
         m_search->setClearButtonEnabled(true);
         m_filterOrder.append(m_search);
         connect(m_search, &QLineEdit::textChanged, this,
@@ -153,7 +160,7 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
         }
         auto *edit = new QLineEdit(this);
         edit->setObjectName(QStringLiteral("selectorFilter_") + filter.key);
-        edit->setPlaceholderText(core::t(filter.label));
+        tr::placeholder(edit, filter.label);
         edit->setClearButtonEnabled(true);
         const QString key = filter.key;
         connect(edit, &QLineEdit::textChanged, this,
@@ -164,7 +171,8 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
         if (!first)
             first = edit;
     }
-    auto *reset = new QPushButton(core::t("Reset"), this);
+    auto *reset = new QPushButton(this);
+    tr::text(reset, QStringLiteral("Reset"));
     reset->setObjectName(QStringLiteral("selectorReset"));
     reset->setToolTip(QStringLiteral("Alt+R"));
     reset->setFocusPolicy(Qt::NoFocus); // the filters and the rows are the Tab and arrow path
@@ -220,7 +228,8 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
         m_quickPanel->setObjectName(QStringLiteral("quickCreatePanel"));
         m_quickPanel->setProperty("role", QStringLiteral("card"));
         auto *quick = new QVBoxLayout(m_quickPanel);
-        auto *quickTitle = new QLabel(core::t("Nothing found. Create a new one:"), m_quickPanel);
+        auto *quickTitle = new QLabel(m_quickPanel);
+        tr::text(quickTitle, QStringLiteral("Nothing found. Create a new one:"));
         quickTitle->setStyleSheet(QStringLiteral("font-weight: 600;"));
         quick->addWidget(quickTitle);
         m_quickError = new QLabel(m_quickPanel);
@@ -240,7 +249,8 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
 
     auto *footer = new QHBoxLayout;
     if (!config.addNewLabel.isEmpty()) {
-        auto *addNew = new QPushButton(config.addNewLabel, this);
+        auto *addNew = new QPushButton(this);
+        tr::text(addNew, config.addNewLabel);
         addNew->setObjectName(QStringLiteral("selectorAddNew"));
         addNew->setAutoDefault(false);
         connect(addNew, &QPushButton::clicked, this, [this] {
@@ -269,7 +279,8 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
     m_next = new QPushButton(QStringLiteral("›"), this);
     m_next->setObjectName(QStringLiteral("selectorNext"));
     m_next->setAutoDefault(false);
-    auto *cancel = new QPushButton(core::t("Cancel"), this);
+    auto *cancel = new QPushButton(this);
+    tr::text(cancel, QStringLiteral("Cancel"));
     cancel->setAutoDefault(false);
     footer->addWidget(m_prev);
     footer->addWidget(m_pageLabel);
@@ -283,8 +294,8 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
         if (target == m_paging.pageIndex)
             return;
         m_paging.pageIndex = target;
-        if (m_server && m_config.onPageChange)
-            m_config.onPageChange(m_paging.pageIndex, m_paging.pageSize);
+        if (m_query)
+            m_query->setPage(m_paging.pageIndex, m_paging.pageSize);
         refresh();
     };
     connect(m_prev, &QPushButton::clicked, this, [turn] { turn(-1); });
@@ -292,8 +303,11 @@ GenericSelectorDialog::GenericSelectorDialog(const SelectorConfig &config, QWidg
     core::setKeyHandler(this, core::KeyReach::Focus,
                         [this](const core::KeyOffer &offer) { return onKey(offer); });
 
-    updateData(config.pageLength > 0 ? config.pageLength : int(config.data.size()), m_paging.pageSize,
-               config.data, config.alternatives, config.warningMessage);
+    updateData(int(config.data.size()), m_paging.pageSize, config.data, config.alternatives,
+               config.warningMessage);
+    if (m_query)
+        reload();
+    tr::follow(this, [this] { retranslate(); });
     if (first) {
         QTimer::singleShot(0, first, [first] {
             first->setFocus();
@@ -339,6 +353,41 @@ void GenericSelectorDialog::updateData(int total, int pageSize, const QVector<QJ
     highlightFirst();
 }
 
+void GenericSelectorDialog::retranslate() {
+    for (const FilterDef &filter : std::as_const(m_config.filterColumns)) {
+        if (auto *combo = qobject_cast<QComboBox *>(m_filters.value(filter.key))) {
+            combo->setItemText(0,
+                               core::t("All {{label}}", {{QStringLiteral("label"), core::t(filter.label)}}));
+            for (int i = 0; i < filter.options.size() && i + 1 < combo->count(); ++i)
+                combo->setItemText(i + 1, core::t(filter.options.at(i).label));
+        }
+    }
+    m_model->retranslate();
+    refresh();
+}
+
+void GenericSelectorDialog::reload() {
+    if (!m_query)
+        return;
+    // A newer load replaces an older one that has not answered.
+    delete m_loading;
+    core::ApiRequest *request = m_config.source(m_query->query(), this);
+    if (!request)
+        return;
+    m_loading = request;
+    connect(request, &core::ApiRequest::finished, this, [this, request](const core::ApiResult &result) {
+        request->deleteLater();
+        if (result.success()) {
+            QVector<QJsonObject> rows;
+            for (const QJsonValue &row : result.list())
+                rows.append(row.toObject());
+            m_paging.pageIndex = qMax(0, m_query->query().page - 1);
+            updateData(result.total(), m_query->query().perPage, rows);
+        }
+        Q_EMIT loaded(result);
+    });
+}
+
 void GenericSelectorDialog::refresh() {
     if (m_server) {
         m_page->setPage(0, 0);
@@ -370,8 +419,8 @@ void GenericSelectorDialog::onFilter(const QString &key, const QString &value) {
     m_paging.pageIndex = 0;
     if (m_quickChoice == QuickHidden)
         m_quickChoice = QuickAuto; // new filters may find nothing again
-    if (m_server && m_config.onSearchChange) {
-        m_config.onSearchChange(key, value.trimmed());
+    if (m_query) {
+        m_query->applyFilter(value.trimmed(), key);
         return; // new rows come through updateData
     }
     m_filter->setFilterState(m_state);
@@ -392,11 +441,8 @@ void GenericSelectorDialog::resetFilters() {
     m_resetting = false;
     m_state = FilterState();
     m_paging.pageIndex = 0;
-    if (m_server && m_config.onSearchChange) {
-        if (m_config.enableGlobalSearch)
-            m_config.onSearchChange(m_config.unifiedSearchColumnKey, QString());
-        for (const FilterDef &filter : std::as_const(m_config.filterColumns))
-            m_config.onSearchChange(filter.key, QString());
+    if (m_query) {
+        m_query->clearFilters();
     } else {
         m_filter->setFilterState(m_state);
         refresh();

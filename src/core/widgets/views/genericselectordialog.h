@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/api/apiresult.h"
 #include "core/views/keyrouting.h"
 #include "core/widgets/definitions.h"
+#include "core/widgets/listquerycontroller.h"
 #include "core/widgets/pagingstate.h"
 #include "core/widgets/rowfilter.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QModelIndex>
+#include <QPointer>
 
 class QAbstractItemView;
 class QLabel;
@@ -24,6 +27,8 @@ class JsonRowModel;
 class PageProxyModel;
 class RowFilterProxy;
 
+// Texts (the title, headers, filter labels, the add-new label) are translation keys: the picker
+// shows them in the current language and again after a switch.
 struct SelectorConfig {
     QString title;
     QStringList displayedColumns;
@@ -31,9 +36,10 @@ struct SelectorConfig {
     QVector<QJsonObject> data;
     QVector<FilterDef> filterColumns; // "input" boxes and (not in grid view) "dropdown" lists
     int pageSize = 0;                 // 0: 12 in grid view, 5 in table view
-    int pageLength = 0;               // total rows on the server (server paging)
-    std::function<void(int pageIndex, int pageSize)> onPageChange;
-    std::function<void(const QString &key, const QString &value)> onSearchChange;
+    // Set: the rows come from the server, a page at a time, asked with the picker's own query
+    // (`query()`), which its filter boxes and pager drive by `queryOptions`.
+    ListSource source;
+    ListQueryOptions queryOptions;
     bool enableGlobalSearch = false;
     QString unifiedSearchColumnKey = QStringLiteral("product_name");
     std::function<QJsonObject(const QJsonObject &)> dataMapper;
@@ -68,14 +74,24 @@ public:
     QWidget *quickCreatePanel() const { return m_quickPanel; }
     DynamicForm *quickCreateForm() const { return m_quickForm; }
     int visibleRowCount() const;
+    // The server query of a picker with a source (null without one).
+    ListQueryController *query() const { return m_query; }
+    JsonRowModel *model() const { return m_model; }
+
+public Q_SLOTS:
+    // Asks the source for the current page again.
+    void reload();
 
 Q_SIGNALS:
     void chosen(const QJsonObject &record);
+    // After every load from the source, successful or not; a failed one leaves the rows as they were.
+    void loaded(const velmo::core::ApiResult &result);
 
 private:
     enum QuickChoice { QuickAuto, QuickShown, QuickHidden };
 
     core::KeyClaim onKey(const core::KeyOffer &offer);
+    void retranslate();
     void focusFilter(int index);
     void toggleQuickCreate();
     bool onFirstGridLine(const QModelIndex &index) const;
@@ -106,6 +122,8 @@ private:
     QWidget *m_quickPanel = nullptr;
     DynamicForm *m_quickForm = nullptr;
     QLabel *m_quickError = nullptr;
+    ListQueryController *m_query = nullptr;
+    QPointer<core::ApiRequest> m_loading;
     bool m_server = false;
     bool m_resetting = false;
 };

@@ -1,4 +1,5 @@
 #include "core/widgets/views/modalalert.h"
+#include "core/widgets/views/retranslate.h"
 
 #include "core/i18n/languageservice.h"
 #include "core/views/theme.h"
@@ -56,6 +57,7 @@ ModalAlert::ModalAlert(QWidget *parent)
     m_buttons->addStretch();
     layout->addSpacing(6);
     layout->addLayout(m_buttons);
+    tr::follow(this);
 
     m_autoDismiss.setSingleShot(true);
     connect(&m_autoDismiss, &QTimer::timeout, this, [this] {
@@ -78,8 +80,10 @@ void ModalAlert::showAlert(const AlertRecord &alert) {
         QStringLiteral("border-radius: 26px; font-size: 24px; font-weight: 700; color: %1; background: %2;")
             .arg(colour.name(),
                  QColor(colour.red(), colour.green(), colour.blue(), 36).name(QColor::HexArgb)));
-    m_title->setText(alert.title);
-    m_description->setText(alert.description);
+    // Titles, descriptions and button labels are translation keys (a text already translated looks
+    // itself up unchanged), so an open alert follows a language switch.
+    tr::text(m_title, alert.title);
+    tr::text(m_description, alert.description);
     m_description->setVisible(!alert.description.isEmpty());
 
     while (m_buttons->count() > 1) {
@@ -89,7 +93,8 @@ void ModalAlert::showAlert(const AlertRecord &alert) {
     }
     QPushButton *first = nullptr;
     for (const AlertButton &button : alert.buttons) {
-        auto *push = new QPushButton(button.label, this);
+        auto *push = new QPushButton(this);
+        tr::text(push, button.label);
         push->setObjectName(QStringLiteral("alertButton_") + button.action);
         push->setProperty("role", button.cssClass.contains(QLatin1String("primary"))
                                       ? QStringLiteral("primary")
