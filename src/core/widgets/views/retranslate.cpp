@@ -83,12 +83,11 @@ void follow(QWidget *root, std::function<void()> also) {
     core::LanguageService *language = core::LanguageService::instance();
     if (!language)
         return;
-    QObject::connect(language, &core::LanguageService::languageChanged, root,
-                     [root, also = std::move(also)] {
-                         retranslate(root);
-                         if (also)
-                             also();
-                     });
+    QObject::connect(language, &core::LanguageService::languageChanged, root, [root, also = std::move(also)] {
+        retranslate(root);
+        if (also)
+            also();
+    });
 }
 
 } // namespace velmo::widgets::tr
