@@ -18,6 +18,7 @@
 #include "organisation/views/counterlistview.h"
 #include "organisation/views/organisationmodule.h"
 #include "posdemo.h"
+#include "uidriver.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -36,48 +37,11 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 12, 15), QTime(11, 0));
 
-QWidget *focus() {
-    return QApplication::focusWidget();
-}
-
-void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget *target = focus();
-    QVERIFY2(target, "nothing has the focus");
-    QTest::keyClick(target, Qt::Key(key), modifiers);
-}
-
-// Presses Tab, as a person would, until the widget named `name` has the focus.
-bool tabTo(const QString &name, bool backwards = false) {
-    for (int i = 0; i < 30; ++i) {
-        QWidget *now = focus();
-        if (!now)
-            return false;
-        if (now->objectName() == name)
-            return true;
-        QTest::keyClick(now, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
-                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
-    }
-    return false;
-}
-
-void screenshot(QWidget *widget, const QString &name) {
-    QString dir = qEnvironmentVariable("VELMO_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name));
-}
-
-// With VELMO_SCREENSHOT_DIR set, pictures in Tamil and English (`name` holds %1 for the language).
-void screenshots(const std::function<QWidget *()> &widget, const QString &name) {
-    if (qEnvironmentVariable("VELMO_SCREENSHOT_DIR").isEmpty())
-        return;
-    for (const QString &code : {QStringLiteral("ta"), QStringLiteral("en")}) {
-        core::services().language->setLanguage(code);
-        QCoreApplication::processEvents();
-        screenshot(widget(), name.arg(code));
-    }
-}
+using test::focus;
+using test::press;
+using test::screenshot;
+using test::screenshots;
+using test::tabTo;
 
 } // namespace
 
