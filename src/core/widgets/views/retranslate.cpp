@@ -57,6 +57,14 @@ void text(QWidget *widget, const QString &key, const QVariantMap &params, const 
     applyText(widget);
 }
 
+void plain(QWidget *widget, const QString &shown) {
+    widget->setProperty(TextKey, QVariant());
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        label->setText(shown);
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        button->setText(shown);
+}
+
 void placeholder(QLineEdit *edit, const QString &key) {
     edit->setProperty(PlaceholderKey, key);
     edit->setPlaceholderText(core::t(key));

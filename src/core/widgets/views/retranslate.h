@@ -16,6 +16,9 @@ namespace velmo::widgets::tr {
 // ("+ %1"); `upper` shows it in capitals.
 void text(QWidget *widget, const QString &key, const QVariantMap &params = {},
           const QString &format = QStringLiteral("%1"), bool upper = false);
+// Shows `shown` as it is (a name from the server): a switch leaves it, and any key the widget kept
+// before is dropped.
+void plain(QWidget *widget, const QString &shown);
 void placeholder(QLineEdit *edit, const QString &key);
 void toolTip(QWidget *widget, const QString &key);
 void windowTitle(QWidget *widget, const QString &key);
