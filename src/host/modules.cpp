@@ -3,6 +3,7 @@
 #include "catalogue/views/cataloguemodule.h"
 #include "core/shell/views/shellmodule.h"
 #include "core/views/clientapp.h"
+#include "customers/views/customersmodule.h"
 #include "inventory/views/inventorymodule.h"
 #include "organisation/views/organisationmodule.h"
 #include "printing/views/printingmodule.h"
@@ -19,6 +20,7 @@ void registerModules() {
     core::ClientApp::addRegistrar(&sales::registerSalesModule);
     core::ClientApp::addRegistrar(&inventory::registerInventoryModule);
     core::ClientApp::addRegistrar(&organisation::registerOrganisationModule);
+    core::ClientApp::addRegistrar(&customers::registerCustomersModule);
 }
 
 } // namespace velmo::host

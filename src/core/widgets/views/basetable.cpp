@@ -431,8 +431,9 @@ void BaseTable::buildHeader(QVBoxLayout *layout) {
         connect(report, &QPushButton::clicked, this, &BaseTable::openExport);
     }
     if (m_config.showAddButton && allowed(m_config.createPermission)) {
-        auto *add = button(QStringLiteral("Add New"), QStringLiteral("Add New Record (Alt+N)"), "addNew",
-                           "primary", QStringLiteral("+ %1"));
+        auto *add =
+            button(m_config.addLabel.isEmpty() ? QStringLiteral("Add New") : m_config.addLabel,
+                   QStringLiteral("Add New Record (Alt+N)"), "addNew", "primary", QStringLiteral("+ %1"));
         connect(add, &QPushButton::clicked, this, &BaseTable::openAdd);
     }
     layout->addLayout(row);
@@ -653,8 +654,12 @@ void BaseTable::setResult(const core::ApiResult &result) {
     QVector<QJsonObject> rows;
     for (const QJsonValue &row : result.list()) {
         // Only records are rows; anything else in the list would be a blank phantom row.
-        if (row.isObject())
-            rows.append(row.toObject());
+        if (!row.isObject())
+            continue;
+        QJsonObject record = row.toObject();
+        if (m_config.decorateRow)
+            m_config.decorateRow(record);
+        rows.append(record);
     }
     setRows(rows);
 }

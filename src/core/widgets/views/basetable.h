@@ -35,6 +35,7 @@ struct BaseTableConfig {
     QString iconClass;
     QString resourceName;   // empty: "Item"
     QString resourcePlural; // empty: resource name + "s"
+    QString addLabel;       // the add button's caption; empty: "Add New"
     QString idKey = QStringLiteral("id");
     QVector<ColumnDef> tableColumns;
     QVector<FilterDef> filterColumns;
@@ -43,6 +44,8 @@ struct BaseTableConfig {
     // (`query()`), which the filter bar and the pager drive by `queryOptions`.
     ListSource source;
     ListQueryOptions queryOptions;
+    // Display fields added to each row of an answer before it is shown.
+    std::function<void(QJsonObject &row)> decorateRow;
     std::function<ViewFields(const QJsonObject &row)> getViewFields;
     std::function<QVector<FieldDef>(const QJsonObject &row)> getEditFormFields;
     QVector<FieldDef> addFormFields;

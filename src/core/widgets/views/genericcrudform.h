@@ -39,6 +39,8 @@ public:
     explicit GenericCrudForm(const Config &config, QWidget *parent = nullptr);
 
     DynamicForm *form() const { return m_form; }
+    // For a page that can only say how it saves once it exists.
+    void setSubmitFn(SubmitFn submit) { m_config.submitFn = std::move(submit); }
     void setFormFields(const QVector<FieldDef> &fields);
     void setTitle(const QString &title, const QString &subtitle = {});
     // A panel beside the form (an image picker, a summary).
