@@ -29,8 +29,9 @@ std::optional<double> number(const QJsonValue &value) {
 }
 
 QString rupees(double amount) {
-    return widgets::JsonRowModel::cellText(ColumnDef{.key = QStringLiteral("v"), .type = QStringLiteral("currency")},
-                                           QJsonObject{{QStringLiteral("v"), amount}});
+    return widgets::JsonRowModel::cellText(
+        ColumnDef{.key = QStringLiteral("v"), .type = QStringLiteral("currency")},
+        QJsonObject{{QStringLiteral("v"), amount}});
 }
 
 QString orText(const QJsonObject &record, const char *key, const char *empty) {
@@ -62,8 +63,9 @@ QVector<FieldDef> formFields(const QJsonObject &record, bool creating) {
         const std::optional<double> percent = number(value);
         if (widgets::plainText(value).trimmed().isEmpty())
             return {};
-        return percent && *percent >= 0 && *percent <= 100 ? QString()
-                                                            : QStringLiteral("Enter a percentage from 0 to 100");
+        return percent && *percent >= 0 && *percent <= 100
+                   ? QString()
+                   : QStringLiteral("Enter a percentage from 0 to 100");
     };
     FieldDef address = field("address", "Address", "textarea");
     address.colSize = 12;
@@ -85,7 +87,8 @@ widgets::ResourceDefinition build() {
     d.resourcePath = QStringLiteral("doctors");
     d.eyebrow = QStringLiteral("Clinic");
     d.title = QStringLiteral("Doctor Management");
-    d.subtitle = QStringLiteral("View and manage all your doctors, their specializations, and commission info");
+    d.subtitle =
+        QStringLiteral("View and manage all your doctors, their specializations, and commission info");
     d.tableTitle = QStringLiteral("Doctor List");
     d.resourceName = QStringLiteral("Doctor");
     d.resourcePlural = QStringLiteral("Doctors");
@@ -141,13 +144,16 @@ widgets::ResourceDefinition build() {
     d.untitledDraft = QStringLiteral("Untitled Doctor");
 
     d.backLabel = QStringLiteral("Back to Doctors");
-    d.detailTitle = [](const QJsonObject &doctor) { return widgets::plainText(doctor.value(QStringLiteral("name"))); };
+    d.detailTitle = [](const QJsonObject &doctor) {
+        return widgets::plainText(doctor.value(QStringLiteral("name")));
+    };
     d.detailSubtitle = [](const QJsonObject &doctor) {
         return widgets::plainText(doctor.value(QStringLiteral("specialization")));
     };
-    d.detailCards = {
-        {QStringLiteral("Total Bills"), [](const QJsonObject &doctor) { return QString::number(doctorBillCount(doctor)); }},
-        {QStringLiteral("Total Sales"), [](const QJsonObject &doctor) { return rupees(doctorSalesTotal(doctor)); }}};
+    d.detailCards = {{QStringLiteral("Total Bills"),
+                      [](const QJsonObject &doctor) { return QString::number(doctorBillCount(doctor)); }},
+                     {QStringLiteral("Total Sales"),
+                      [](const QJsonObject &doctor) { return rupees(doctorSalesTotal(doctor)); }}};
     d.detailFieldsTitle = QStringLiteral("Profile Details");
     d.detailFields = {
         {QStringLiteral("Registration No."),
@@ -159,7 +165,8 @@ widgets::ResourceDefinition build() {
              decorateDoctor(shown);
              return shown.value(QStringLiteral("commission_label")).toString();
          }},
-        {QStringLiteral("Address"), [](const QJsonObject &doctor) { return orText(doctor, "address", "Not Provided"); }}};
+        {QStringLiteral("Address"),
+         [](const QJsonObject &doctor) { return orText(doctor, "address", "Not Provided"); }}};
     d.detailTables = {widgets::ResourceDetailTable{
         QStringLiteral("Recent Bills"),
         QStringLiteral("invoices"),
@@ -174,14 +181,16 @@ widgets::ResourceDefinition build() {
                    .colours = {{QStringLiteral("Paid"), QStringLiteral("success")},
                                {QStringLiteral("_default"), QStringLiteral("warning")}}}},
         [](QJsonObject &bill) {
-            const QString customer = widgets::plainText(bill.value(QStringLiteral("customer_name"))).trimmed();
-            bill.insert(QStringLiteral("customer_label"), customer.isEmpty() ? t("Walking Customer") : customer);
+            const QString customer =
+                widgets::plainText(bill.value(QStringLiteral("customer_name"))).trimmed();
+            bill.insert(QStringLiteral("customer_label"),
+                        customer.isEmpty() ? t("Walking Customer") : customer);
         },
         QStringLiteral("No bills yet")}};
 
     d.pickerTitle = QStringLiteral("Select Doctor");
-    d.pickerColumns = {QStringLiteral("name"), QStringLiteral("specialization"), QStringLiteral("registration_no"),
-                       QStringLiteral("phone")};
+    d.pickerColumns = {QStringLiteral("name"), QStringLiteral("specialization"),
+                       QStringLiteral("registration_no"), QStringLiteral("phone")};
     d.pickerHeaders = {{QStringLiteral("name"), QStringLiteral("Doctor Name")},
                        {QStringLiteral("specialization"), QStringLiteral("Specialization")},
                        {QStringLiteral("registration_no"), QStringLiteral("Registration No.")},
@@ -201,7 +210,8 @@ void decorateDoctor(QJsonObject &row) {
     row.insert(QStringLiteral("status_label"), status.isEmpty() ? QStringLiteral("Active") : status);
     const std::optional<double> commission = number(row.value(QStringLiteral("commission_percentage")));
     const double percent = commission && std::isfinite(*commission) ? *commission : 0.0;
-    row.insert(QStringLiteral("commission_label"), QString(QLocale::c().toString(percent, 'g', 6) + QStringLiteral("%")));
+    row.insert(QStringLiteral("commission_label"),
+               QString(QLocale::c().toString(percent, 'g', 6) + QStringLiteral("%")));
 }
 
 int doctorBillCount(const QJsonObject &doctor) {

@@ -63,15 +63,19 @@ public:
         core::RouteMatch match;
         if (path == core::routePath(d.listRoute)) {
             auto *list = new widgets::ResourceListView(d, m_service);
-            connect(list, &widgets::ResourceListView::navigateRequested, this, [this](const QString &p) { go(p); });
+            connect(list, &widgets::ResourceListView::navigateRequested, this,
+                    [this](const QString &p) { go(p); });
             next = list;
         } else if (path == core::routePath(d.addRoute) ||
                    core::Router::matchPattern(core::routePattern(d.editRoute), path, &match.params)) {
-            auto *form = new widgets::ResourceFormView(d, match.params.value(QStringLiteral("id")), m_service);
-            connect(form, &widgets::GenericCrudForm::navigateRequested, this, [this](const QString &p) { go(p); });
+            auto *form =
+                new widgets::ResourceFormView(d, match.params.value(QStringLiteral("id")), m_service);
+            connect(form, &widgets::GenericCrudForm::navigateRequested, this,
+                    [this](const QString &p) { go(p); });
             next = form;
         } else if (core::Router::matchPattern(core::routePattern(d.viewRoute), path, &match.params)) {
-            auto *detail = new widgets::ResourceDetailView(d, match.params.value(QStringLiteral("id")), m_service);
+            auto *detail =
+                new widgets::ResourceDetailView(d, match.params.value(QStringLiteral("id")), m_service);
             connect(detail, &widgets::ResourceDetailView::navigateRequested, this,
                     [this](const QString &p) { go(p); });
             next = detail;
@@ -91,7 +95,8 @@ public:
 private:
     // Navigation happens after the signal that asked for it has returned, as in the router.
     void go(const QString &path) {
-        QMetaObject::invokeMethod(this, [this, path] { navigate(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { navigate(path); }, Qt::QueuedConnection);
     }
 
     customers::DoctorService *m_service;
@@ -147,14 +152,19 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("commission");
         QTest::addColumn<QString>("statusLabel");
         QTest::addColumn<QString>("commissionLabel");
-        QTest::newRow("no commission, no status") << QJsonValue() << QJsonValue() << "Active" << "0%";
-        QTest::newRow("empty status") << QJsonValue(QString()) << QJsonValue(5) << "Active" << "5%";
-        QTest::newRow("inactive, fraction") << QJsonValue(QStringLiteral("Inactive")) << QJsonValue(7.5)
-                                            << "Inactive" << "7.5%";
-        QTest::newRow("commission as text") << QJsonValue(QStringLiteral("Active"))
-                                            << QJsonValue(QStringLiteral("12.50")) << "Active" << "12.5%";
-        QTest::newRow("commission not a number") << QJsonValue(QStringLiteral("Active"))
-                                                 << QJsonValue(QStringLiteral("abc")) << "Active" << "0%";
+        QTest::newRow("no commission, no status") << QJsonValue() << QJsonValue() << "Active"
+                                                  << "0%";
+        QTest::newRow("empty status") << QJsonValue(QString()) << QJsonValue(5) << "Active"
+                                      << "5%";
+        QTest::newRow("inactive, fraction")
+            << QJsonValue(QStringLiteral("Inactive")) << QJsonValue(7.5) << "Inactive"
+            << "7.5%";
+        QTest::newRow("commission as text")
+            << QJsonValue(QStringLiteral("Active")) << QJsonValue(QStringLiteral("12.50")) << "Active"
+            << "12.5%";
+        QTest::newRow("commission not a number")
+            << QJsonValue(QStringLiteral("Active")) << QJsonValue(QStringLiteral("abc")) << "Active"
+            << "0%";
     }
 
     // The list's display fields, and the same commission on the profile.
@@ -194,7 +204,8 @@ private Q_SLOTS:
         QCOMPARE(d.draftTitle({{QStringLiteral("name"), QStringLiteral(" Dr. Mala ")},
                                {QStringLiteral("phone"), QStringLiteral("9840012345")}}),
                  QStringLiteral("Dr. Mala"));
-        QCOMPARE(d.draftTitle({{QStringLiteral("name"), QString()}, {QStringLiteral("phone"), QStringLiteral("9840012345")}}),
+        QCOMPARE(d.draftTitle({{QStringLiteral("name"), QString()},
+                               {QStringLiteral("phone"), QStringLiteral("9840012345")}}),
                  QStringLiteral("9840012345"));
         QCOMPARE(d.draftTitle({}), QStringLiteral("Untitled Doctor"));
     }
@@ -287,8 +298,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<widgets::ResourceDetailView *>(screens.current()), 5000);
         auto *detail = qobject_cast<widgets::ResourceDetailView *>(screens.current());
         QTRY_VERIFY_WITH_TIMEOUT(!detail->record().isEmpty(), 20000);
-        QCOMPARE(screens.path(), core::routePath(doctorDefinition().viewRoute,
-                                                 QString::number(doctor.value(QStringLiteral("id")).toInteger())));
+        QCOMPARE(screens.path(),
+                 core::routePath(doctorDefinition().viewRoute,
+                                 QString::number(doctor.value(QStringLiteral("id")).toInteger())));
         QCOMPARE(detail->findChild<QLabel *>(QStringLiteral("detailTitle"))->text(), name);
         QCOMPARE(detail->tabs()->count(), 2);
         velmo::test::screenshots([&] { return screens.current(); }, QStringLiteral("doctor-profile-%1.png"));
@@ -302,15 +314,17 @@ private Q_SLOTS:
 
         // The picker finds the doctor on the server by name; Down and Enter choose.
         QJsonObject chosen;
-        widgets::GenericSelectorDialog *picker = widgets::openResourcePicker(
-            &screens, doctorDefinition(), &service, [&chosen](const QJsonObject &record) { chosen = record; });
+        widgets::GenericSelectorDialog *picker =
+            widgets::openResourcePicker(&screens, doctorDefinition(), &service,
+                                        [&chosen](const QJsonObject &record) { chosen = record; });
         QTRY_VERIFY(velmo::test::focusIn(picker));
         ::test::checkModel(picker->model());
         typeText(QStringLiteral("Kavitha Sund"));
         QTRY_COMPARE_WITH_TIMEOUT(picker->visibleRowCount(), 1, 20000);
         press(Qt::Key_Down);
         press(Qt::Key_Return);
-        QTRY_COMPARE(chosen.value(QStringLiteral("id")).toInteger(), doctor.value(QStringLiteral("id")).toInteger());
+        QTRY_COMPARE(chosen.value(QStringLiteral("id")).toInteger(),
+                     doctor.value(QStringLiteral("id")).toInteger());
     }
 };
 

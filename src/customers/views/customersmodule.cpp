@@ -10,7 +10,8 @@ namespace velmo::customers {
 
 void registerCustomersModule(core::Router &router) {
     widgets::registerResourceScreens(
-        router, doctorDefinition(), [] { return new DoctorService(core::services().api, core::services().auth); },
+        router, doctorDefinition(),
+        [] { return new DoctorService(core::services().api, core::services().auth); },
         {&reporting::launchReport});
 }
 

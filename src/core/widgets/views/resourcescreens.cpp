@@ -15,15 +15,14 @@
 #include "core/widgets/views/genericselectordialog.h"
 #include "core/widgets/views/modalalert.h"
 #include "core/widgets/views/retranslate.h"
+#include "core/widgets/views/statcards.h"
 #include "core/wirejson.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -82,34 +81,12 @@ ResourceListView::ResourceListView(const ResourceDefinition &definition, core::R
     layout->addWidget(m_table);
 
     if (!definition.stats.isEmpty()) {
-        auto *cards = new QWidget(m_table);
-        cards->setObjectName(QStringLiteral("resourceStats"));
-        auto *row = new QHBoxLayout(cards);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(core::theme::SpaceMd);
-        for (const ResourceStat &stat : definition.stats) {
-            auto *card = new QFrame(cards);
-            card->setProperty("role", QStringLiteral("card"));
-            auto *box = new QVBoxLayout(card);
-            box->setContentsMargins(core::theme::SpaceLg, core::theme::SpaceMd, core::theme::SpaceLg,
-                                    core::theme::SpaceMd);
-            auto *caption = new QLabel(card);
-            caption->setProperty("role", QStringLiteral("statLabel"));
-            tr::text(caption, stat.caption);
-            // "-" until the server's figures are in: a card never shows 0 for a count it does not have.
-            auto *value = new QLabel(QStringLiteral("-"), card);
-            value->setObjectName(QStringLiteral("stat_") + stat.key);
-            value->setProperty("role", QStringLiteral("statValue"));
-            auto *note = new QLabel(card);
-            note->setProperty("role", QStringLiteral("muted"));
-            tr::text(note, stat.note);
-            box->addWidget(caption);
-            box->addWidget(value);
-            box->addWidget(note);
-            row->addWidget(card);
-            m_statValues.insert(stat.key, value);
-        }
-        m_table->addTopWidget(cards);
+        QList<StatCard> cards;
+        for (const ResourceStat &stat : definition.stats)
+            cards.append({stat.key, stat.caption, stat.note, {}});
+        m_stats = new StatCards(cards, m_table);
+        m_stats->setObjectName(QStringLiteral("resourceStats"));
+        m_table->addTopWidget(m_stats);
         connect(m_table, &BaseTable::loaded, this, &ResourceListView::loadStats);
     }
 
@@ -117,24 +94,24 @@ ResourceListView::ResourceListView(const ResourceDefinition &definition, core::R
         Q_EMIT navigateRequested(core::routePath(m_definition.viewRoute, idText(row)));
     };
     connect(m_table, &BaseTable::viewRequested, this, open);
-    connect(m_table, &BaseTable::cellLinkClicked, this, [open, this](const QJsonObject &row, const QString &key) {
-        if (key == m_definition.linkKey)
-            open(row);
-    });
+    connect(m_table, &BaseTable::cellLinkClicked, this,
+            [open, this](const QJsonObject &row, const QString &key) {
+                if (key == m_definition.linkKey)
+                    open(row);
+            });
     connect(m_table, &BaseTable::navigateRequested, this, &ResourceListView::navigateRequested);
     m_table->reload();
 }
 
 QLabel *ResourceListView::statValue(const QString &key) const {
-    return m_statValues.value(key);
+    return m_stats ? m_stats->value(key) : nullptr;
 }
 
 void ResourceListView::loadStats() {
     core::ApiRequest *request = m_service->getStats(this);
     connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
         if (!result.success()) {
-            for (QLabel *value : std::as_const(m_statValues))
-                value->setText(QStringLiteral("-"));
+            m_stats->clear();
             AlertRecord alert;
             alert.status = QStringLiteral("error");
             alert.title = t(m_definition.statsFailure);
@@ -144,10 +121,10 @@ void ResourceListView::loadStats() {
             return;
         }
         const QJsonObject stats = result.data.toObject();
-        for (auto it = m_statValues.cbegin(); it != m_statValues.cend(); ++it) {
+        for (const ResourceStat &stat : std::as_const(m_definition.stats)) {
             // Counts sent as text are read as numbers; a count that is missing stays "-".
-            const std::optional<double> value = core::wire::optNumber(stats.value(it.key()));
-            it.value()->setText(value ? QString::number(qint64(*value)) : QStringLiteral("-"));
+            const std::optional<double> value = core::wire::optNumber(stats.value(stat.key));
+            m_stats->setValue(stat.key, value ? QString::number(qint64(*value)) : QStringLiteral("-"));
         }
     });
 }
@@ -189,7 +166,8 @@ ResourceFormView::ResourceFormView(const ResourceDefinition &definition, const Q
 
 void ResourceFormView::saveDraft(const std::function<void()> &saved) {
     const QJsonObject values = form()->model()->values();
-    DraftRecoveryService::fromServices().saveDraft(m_definition.name, values, m_definition.draftTitle(values));
+    DraftRecoveryService::fromServices().saveDraft(m_definition.name, values,
+                                                   m_definition.draftTitle(values));
     if (saved)
         saved();
 }
@@ -220,116 +198,72 @@ void ResourceFormView::load() {
 
 // ---- detail --------------------------------------------------------------------------------------
 
+namespace {
+
+DetailPage::Options detailOptions(const ResourceDefinition &definition) {
+    DetailPage::Options options;
+    options.backCaption = definition.backLabel;
+    options.back = DetailPage::BackPlacement::LinkAbove;
+    options.failureTitle = QStringLiteral("Failed to load the record.");
+    return options;
+}
+
+QString cardName(int index) {
+    return QStringLiteral("card%1").arg(index);
+}
+
+} // namespace
+
 ResourceDetailView::ResourceDetailView(const ResourceDefinition &definition, const QString &id,
                                        core::ResourceService *service, QWidget *parent)
-    : QWidget(parent)
+    : DetailPage(detailOptions(definition), parent)
     , m_definition(definition)
     , m_id(id)
     , m_service(service) {
     setObjectName(definition.name + QStringLiteral("Detail"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(core::theme::SpaceLg, core::theme::SpaceLg, core::theme::SpaceLg,
-                               core::theme::SpaceLg);
-    layout->setSpacing(core::theme::SpaceMd);
-
-    auto *top = new QHBoxLayout;
-    auto *back = new QPushButton(this);
-    tr::text(back, definition.backLabel);
-    back->setObjectName(QStringLiteral("detailBack"));
-    back->setProperty("role", QStringLiteral("link"));
-    top->addWidget(back);
-    top->addStretch();
-    auto *edit = new QPushButton(this);
-    tr::text(edit, QStringLiteral("Edit Profile"));
-    edit->setObjectName(QStringLiteral("detailEdit"));
-    edit->setProperty("role", QStringLiteral("primary"));
-    top->addWidget(edit);
-    layout->addLayout(top);
-
-    m_title = new QLabel(this);
-    m_title->setObjectName(QStringLiteral("detailTitle"));
-    m_title->setProperty("role", QStringLiteral("heading"));
-    m_subtitle = new QLabel(this);
-    m_subtitle->setProperty("role", QStringLiteral("muted"));
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("detailStatus"));
-    m_status->setWordWrap(true);
-    layout->addWidget(m_title);
-    layout->addWidget(m_subtitle);
-    layout->addWidget(m_status);
-
-    m_content = new QWidget(this);
-    auto *content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
-    m_cards = new QWidget(m_content);
-    m_cards->setObjectName(QStringLiteral("detailCards"));
-    new QHBoxLayout(m_cards);
-    m_cards->layout()->setContentsMargins(0, 0, 0, 0);
-    m_cards->layout()->setSpacing(core::theme::SpaceMd);
-    content->addWidget(m_cards);
-    m_tabs = new QTabWidget(m_content);
-    m_tabs->setObjectName(QStringLiteral("detailTabs"));
-    content->addWidget(m_tabs, 1);
-    layout->addWidget(m_content, 1);
-    m_content->hide();
-
-    connect(back, &QPushButton::clicked, this,
-            [this] { Q_EMIT navigateRequested(core::routePath(m_definition.listRoute)); });
+    header()->title()->setObjectName(QStringLiteral("detailTitle"));
+    QPushButton *edit = header()->addAction(
+        {QStringLiteral("Edit Profile"), QStringLiteral("detailEdit"), QStringLiteral("primary")});
     connect(edit, &QPushButton::clicked, this,
             [this] { Q_EMIT navigateRequested(core::routePath(m_definition.editRoute, m_id)); });
-    // Figures and values are worded when shown ("N/A", tab captions): show them again after a switch.
+    connect(this, &DetailPage::backRequested, this,
+            [this] { Q_EMIT navigateRequested(core::routePath(m_definition.listRoute)); });
+
+    if (!definition.detailCards.isEmpty()) {
+        QList<StatCard> cards;
+        for (int i = 0; i < definition.detailCards.size(); ++i)
+            cards.append({cardName(i), definition.detailCards.at(i).caption, {}, {}});
+        m_cards = new StatCards(cards, contentWidget());
+        content()->addWidget(m_cards);
+    }
+    m_tabs = new QTabWidget(contentWidget());
+    m_tabs->setObjectName(QStringLiteral("detailTabs"));
+    content()->addWidget(m_tabs, 1);
+
+    connect(this, &DetailPage::loaded, this,
+            [this](const core::ApiResult &result) { present(result.data.toObject()); });
+    // Values and tab captions are worded when shown ("N/A"): show them again after a switch.
     tr::follow(this, [this] {
         if (!m_record.isEmpty())
             present(m_record);
     });
-    load();
-}
-
-void ResourceDetailView::load() {
-    m_status->setProperty("role", QStringLiteral("muted"));
-    m_status->setText(t("Loading..."));
-    m_status->show();
-    core::ApiRequest *request = m_service->getById(m_id, this);
-    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        if (!result.success()) {
-            // A blank page would read as a record with nothing in it: say what went wrong.
-            m_status->setProperty("role", QStringLiteral("error"));
-            m_status->setText(result.failureText(t("Failed to load the record.")));
-            m_status->style()->unpolish(m_status);
-            m_status->style()->polish(m_status);
-        } else {
-            m_status->hide();
-            present(result.data.toObject());
-        }
-        Q_EMIT loaded(result);
-    });
+    setLoader([this](QObject *owner) { return m_service->getById(m_id, owner); });
+    reload();
 }
 
 void ResourceDetailView::present(const QJsonObject &record) {
     m_record = record;
-    m_title->setText(m_definition.detailTitle ? m_definition.detailTitle(record) : QString());
-    m_subtitle->setText(m_definition.detailSubtitle ? m_definition.detailSubtitle(record) : QString());
+    header()->setTitleText(m_definition.detailTitle ? m_definition.detailTitle(record) : QString());
+    header()->setSubtitleText(m_definition.detailSubtitle ? m_definition.detailSubtitle(record) : QString());
+    for (int i = 0; m_cards && i < m_definition.detailCards.size(); ++i)
+        m_cards->setValue(cardName(i), m_definition.detailCards.at(i).value(record));
 
-    qDeleteAll(m_cards->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    const int shownTab = m_tabs->currentIndex();
     while (m_tabs->count() > 0) {
         QWidget *page = m_tabs->widget(0);
         m_tabs->removeTab(0);
         page->deleteLater();
     }
-    for (const ResourceDetailCard &figure : std::as_const(m_definition.detailCards)) {
-        auto *card = new QFrame(m_cards);
-        card->setProperty("role", QStringLiteral("card"));
-        auto *box = new QVBoxLayout(card);
-        auto *caption = new QLabel(t(figure.caption), card);
-        caption->setProperty("role", QStringLiteral("statLabel"));
-        auto *value = new QLabel(figure.value(record), card);
-        value->setProperty("role", QStringLiteral("statValue"));
-        box->addWidget(caption);
-        box->addWidget(value);
-        m_cards->layout()->addWidget(card);
-    }
-    m_cards->setVisible(!m_definition.detailCards.isEmpty());
-
     if (!m_definition.detailFields.isEmpty()) {
         auto *page = new QWidget(m_tabs);
         auto *grid = new QGridLayout(page);
@@ -368,7 +302,8 @@ void ResourceDetailView::present(const QJsonObject &record) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_tabs->addTab(view, t(table.title));
     }
-    m_content->show();
+    if (shownTab >= 0 && shownTab < m_tabs->count())
+        m_tabs->setCurrentIndex(shownTab);
 }
 
 // ---- picker --------------------------------------------------------------------------------------

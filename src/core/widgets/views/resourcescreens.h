@@ -2,6 +2,7 @@
 
 #include "core/views/router.h"
 #include "core/widgets/resourcedefinition.h"
+#include "core/widgets/views/detailpage.h"
 #include "core/widgets/views/genericcrudform.h"
 
 #include <QPointer>
@@ -21,6 +22,7 @@ namespace velmo::widgets {
 
 class BaseTable;
 class GenericSelectorDialog;
+class StatCards;
 
 // The list page of a plain resource: its statistics as cards above a server-paged BaseTable.
 // The name link (or Enter on a row) opens the detail page; "Add" opens the create form.
@@ -44,7 +46,7 @@ private:
     ResourceDefinition m_definition;
     core::ResourceService *m_service;
     BaseTable *m_table;
-    QHash<QString, QLabel *> m_statValues;
+    StatCards *m_stats = nullptr;
 };
 
 // The create and edit page of a plain resource: a GenericCrudForm over the definition's fields,
@@ -69,21 +71,18 @@ private:
 
 // The detail page of a plain resource: back to the list, the record's title and "Edit Profile",
 // its figures as cards, then tabs of label/value fields and of the record's lists.
-class ResourceDetailView : public QWidget {
+class ResourceDetailView : public DetailPage {
     Q_OBJECT
 public:
-    ResourceDetailView(const ResourceDefinition &definition, const QString &id, core::ResourceService *service,
-                       QWidget *parent = nullptr);
+    ResourceDetailView(const ResourceDefinition &definition, const QString &id,
+                       core::ResourceService *service, QWidget *parent = nullptr);
 
     const QJsonObject &record() const { return m_record; }
     QTabWidget *tabs() const { return m_tabs; }
-
-public Q_SLOTS:
-    void load();
+    StatCards *cards() const { return m_cards; }
 
 Q_SIGNALS:
     void navigateRequested(const QString &path);
-    void loaded(const core::ApiResult &result);
 
 private:
     void present(const QJsonObject &record);
@@ -91,11 +90,7 @@ private:
     ResourceDefinition m_definition;
     QString m_id;
     core::ResourceService *m_service;
-    QLabel *m_title;
-    QLabel *m_subtitle;
-    QLabel *m_status;
-    QWidget *m_content;
-    QWidget *m_cards = nullptr;
+    StatCards *m_cards = nullptr;
     QTabWidget *m_tabs;
     QJsonObject m_record;
 };
