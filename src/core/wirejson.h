@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 
 // Lenient readers for records off the wire. The server and older saved bills send numbers as text
@@ -67,6 +68,26 @@ inline QString text(const QJsonObject &o, QLatin1String key, const QString &fall
     if (v.isDouble()) // HSN codes and batch numbers sometimes arrive as numbers
         return QString::number(v.toDouble(), 'g', 15);
     return fallback;
+}
+
+// The first of `keys` with non-empty text ("a || b || c" over the loose values), else `fallback`.
+inline QString firstText(const QJsonObject &o, std::initializer_list<const char *> keys,
+                         const QString &fallback = {}) {
+    for (const char *key : keys) {
+        const QString value = text(o, QLatin1String(key));
+        if (!value.isEmpty())
+            return value;
+    }
+    return fallback;
+}
+
+// The first of `keys` with a non-zero number; 0 and missing both mean "not given".
+inline std::optional<double> firstNonZero(const QJsonObject &o, std::initializer_list<const char *> keys) {
+    for (const char *key : keys) {
+        if (const auto value = nonZero(o, QLatin1String(key)))
+            return value;
+    }
+    return std::nullopt;
 }
 
 inline bool boolean(const QJsonObject &o, QLatin1String key, bool fallback = false) {

@@ -112,12 +112,12 @@ void BillingCalculatorService::priceLine(SaleLine &line, TaxMode taxMode, Invoic
 PaymentSummary BillingCalculatorService::calculatePOSTableSubtotal(QList<SaleLine> &lines, TaxMode taxMode,
                                                                    InvoiceType invoiceType) {
     PaymentSummary s;
+    taxrule::TaxTotals tax;
     for (SaleLine &line : lines) {
         priceLine(line, taxMode, invoiceType);
         const double g = invoiceType == InvoiceType::NonGst ? 0.0 : finite(line.gst_percent);
-        taxrule::addToRate(
-            s.rate_totals, g,
-            {line.subtotal, line.taxable_amount, line.cgst_amount, line.sgst_amount, line.igst_amount});
+        tax.add(g,
+                {line.subtotal, line.taxable_amount, line.cgst_amount, line.sgst_amount, line.igst_amount});
         s.total_quantity += line.total_units;
         s.product_discount_total += line.discount_amount;
         s.total_profit += line.total_profit;
@@ -126,7 +126,8 @@ PaymentSummary BillingCalculatorService::calculatePOSTableSubtotal(QList<SaleLin
     s.product_discount_total = r2(s.product_discount_total);
     s.total_profit = r2(s.total_profit);
     s.total_items = static_cast<int>(lines.size());
-    s.setTaxFigures(taxrule::sum(s.rate_totals));
+    s.rate_totals = tax.rates();
+    s.setTaxFigures(tax.sum());
     s.total = s.subtotal;
     s.discount = 0;
     return s;
@@ -163,8 +164,9 @@ PaymentSummary BillingCalculatorService::finalizePOSPaymentSummary(const Payment
                             {r2(taxable + summary.gst_amount), taxable, summary.cgst_amount,
                              summary.sgst_amount, summary.igst_amount}}};
     }
-    out.rate_totals = taxrule::discountRates(out.rate_totals, b, inter);
-    out.setTaxFigures(taxrule::sum(out.rate_totals));
+    const taxrule::TaxTotals discounted = taxrule::TaxTotals(out.rate_totals).discounted(b, inter);
+    out.rate_totals = discounted.rates();
+    out.setTaxFigures(discounted.sum());
     // The whole discount comes off the profit, not only its taxable share.
     out.total_profit = r2(summary.total_profit - b);
     out.discount = b;
@@ -174,6 +176,7 @@ PaymentSummary BillingCalculatorService::finalizePOSPaymentSummary(const Payment
 PaymentSummary BillingCalculatorService::calculateWholesaleTableSubtotal(QList<WholesaleLine> &lines,
                                                                          TaxMode taxMode) {
     PaymentSummary s;
+    taxrule::TaxTotals tax;
     for (WholesaleLine &line : lines) {
         const double q = finite(line.quantity);
         const double size = line.effectivePackSize();
@@ -186,7 +189,7 @@ PaymentSummary BillingCalculatorService::calculateWholesaleTableSubtotal(QList<W
         const double disc = d > 0 ? gross * d / 100.0 : 0.0;
         // Trade prices exclude the tax: it is added on top by the one tax rule.
         const taxrule::TaxSplit split =
-            taxrule::splitExclusive(gross - disc, finite(line.gst_percent), taxMode == TaxMode::Inter);
+            tax.addExclusive(gross - disc, finite(line.gst_percent), taxMode == TaxMode::Inter);
 
         line.discount_amount = r2(disc);
         line.taxable_amount = split.taxable;
@@ -200,12 +203,12 @@ PaymentSummary BillingCalculatorService::calculateWholesaleTableSubtotal(QList<W
 
         s.total_quantity += line.total_base_units;
         s.product_discount_total += line.discount_amount;
-        taxrule::addToRate(s.rate_totals, finite(line.gst_percent), split);
     }
 
     s.product_discount_total = r2(s.product_discount_total);
     s.total_items = static_cast<int>(lines.size());
-    s.setTaxFigures(taxrule::sum(s.rate_totals));
+    s.rate_totals = tax.rates();
+    s.setTaxFigures(tax.sum());
     s.total = s.subtotal;
     s.discount = 0;
     s.total_profit = 0; // wholesale lines carry no profit

@@ -214,7 +214,7 @@ QJsonObject SalesReturnForm::payload(qint64 companyId, QString *error) const {
         return {};
     }
     QJsonArray items;
-    double total = 0, taxable = 0, cgst = 0, sgst = 0, igst = 0;
+    taxrule::TaxTotals tax; // the return's figures are the sums of its lines' splits
     for (const ReturnLine &line : m_lines) {
         if (!line.selected || line.returnQuantity <= 0)
             continue;
@@ -247,17 +247,14 @@ QJsonObject SalesReturnForm::payload(qint64 companyId, QString *error) const {
         out.insert(QStringLiteral("sgst_amount"), split.sgst);
         out.insert(QStringLiteral("total"), split.amount);
         items.append(out);
-        total += split.amount;
-        taxable += split.taxable;
-        cgst += split.cgst;
-        sgst += split.sgst;
-        igst += split.igst;
+        tax.add(line.gstPercent, split);
     }
     if (items.isEmpty()) {
         if (error)
             *error = QStringLiteral("Please select at least one item to return");
         return {};
     }
+    const taxrule::TaxSplit total = tax.sum();
     QString phone = wire::text(m_invoice, QLatin1String("phone"));
     if (phone.isEmpty())
         phone = wire::text(m_invoice, QLatin1String("customer_phone"));
@@ -274,12 +271,12 @@ QJsonObject SalesReturnForm::payload(qint64 companyId, QString *error) const {
                      {QStringLiteral("return_date"),
                       (returnDate.isValid() ? returnDate : QDate::currentDate()).toString(Qt::ISODate)},
                      {QStringLiteral("reason"), reason},
-                     {QStringLiteral("total"), core::r2(total)},
-                     {QStringLiteral("net_amount"), core::r2(total)},
-                     {QStringLiteral("taxable_amount"), core::r2(taxable)},
-                     {QStringLiteral("igst_amount"), core::r2(igst)},
-                     {QStringLiteral("cgst_amount"), core::r2(cgst)},
-                     {QStringLiteral("sgst_amount"), core::r2(sgst)},
+                     {QStringLiteral("total"), total.amount},
+                     {QStringLiteral("net_amount"), total.amount},
+                     {QStringLiteral("taxable_amount"), total.taxable},
+                     {QStringLiteral("igst_amount"), total.igst},
+                     {QStringLiteral("cgst_amount"), total.cgst},
+                     {QStringLiteral("sgst_amount"), total.sgst},
                      {QStringLiteral("status"), status.isEmpty() ? QStringLiteral("draft") : status},
                      {QStringLiteral("items"), items}};
     return body;

@@ -109,47 +109,61 @@ QList<double> shareOut(const QList<double> &weights, double total) {
     return shares;
 }
 
-void addToRate(QList<RateTotals> &rates, double rate, const TaxSplit &split) {
-    // A line of nothing (no quantity yet) adds no row to the bill's rates.
+TaxTotals::TaxTotals(QList<RateTotals> rates)
+    : m_rates(std::move(rates)) {}
+
+void TaxTotals::add(double rate, const TaxSplit &split) {
     if (split.amount == 0.0 && split.taxable == 0.0 && split.tax() == 0.0)
         return;
-    auto it = std::lower_bound(rates.begin(), rates.end(), rate,
+    auto it = std::lower_bound(m_rates.begin(), m_rates.end(), rate,
                                [](const RateTotals &r, double value) { return r.rate < value; });
-    if (it == rates.end() || it->rate != rate)
-        it = rates.insert(it, RateTotals{rate, {}});
+    if (it == m_rates.end() || it->rate != rate)
+        it = m_rates.insert(it, RateTotals{rate, {}});
     TaxSplit &s = it->split;
     s = fromParts(toPaise(s.taxable) + toPaise(split.taxable), toPaise(s.cgst) + toPaise(split.cgst),
                   toPaise(s.sgst) + toPaise(split.sgst), toPaise(s.igst) + toPaise(split.igst));
 }
 
-QList<RateTotals> discountRates(const QList<RateTotals> &rates, double billDiscount, bool interState) {
-    const TaxSplit whole = sum(rates);
-    const double discount = std::clamp(core::r2(billDiscount), 0.0, std::max(0.0, whole.amount));
-    if (discount == 0.0)
-        return rates;
-
-    QList<double> amounts;
-    for (const RateTotals &r : rates)
-        amounts.append(r.split.amount);
-    const QList<double> shares = shareOut(amounts, discount);
-
-    QList<RateTotals> out;
-    for (qsizetype i = 0; i < rates.size(); ++i) {
-        const double after = fromPaise(toPaise(rates[i].split.amount) - toPaise(shares[i]));
-        out.append(RateTotals{rates[i].rate, splitInclusive(after, rates[i].rate, interState)});
-    }
-    return out;
+TaxSplit TaxTotals::addInclusive(double amount, double rate, bool interState) {
+    const TaxSplit split = splitInclusive(amount, rate, interState);
+    add(rate, split);
+    return split;
 }
 
-TaxSplit sum(const QList<RateTotals> &rates) {
+TaxSplit TaxTotals::addExclusive(double taxable, double rate, bool interState) {
+    const TaxSplit split = splitExclusive(taxable, rate, interState);
+    add(rate, split);
+    return split;
+}
+
+TaxSplit TaxTotals::sum() const {
     qint64 taxable = 0, cgst = 0, sgst = 0, igst = 0;
-    for (const RateTotals &r : rates) {
+    for (const RateTotals &r : m_rates) {
         taxable += toPaise(r.split.taxable);
         cgst += toPaise(r.split.cgst);
         sgst += toPaise(r.split.sgst);
         igst += toPaise(r.split.igst);
     }
     return fromParts(taxable, cgst, sgst, igst);
+}
+
+TaxTotals TaxTotals::discounted(double billDiscount, bool interState) const {
+    const TaxSplit whole = sum();
+    const double discount = std::clamp(core::r2(billDiscount), 0.0, std::max(0.0, whole.amount));
+    if (discount == 0.0)
+        return *this;
+
+    QList<double> amounts;
+    for (const RateTotals &r : m_rates)
+        amounts.append(r.split.amount);
+    const QList<double> shares = shareOut(amounts, discount);
+
+    TaxTotals out;
+    for (qsizetype i = 0; i < m_rates.size(); ++i) {
+        const double after = fromPaise(toPaise(m_rates[i].split.amount) - toPaise(shares[i]));
+        out.m_rates.append(RateTotals{m_rates[i].rate, splitInclusive(after, m_rates[i].rate, interState)});
+    }
+    return out;
 }
 
 double lineRefund(double paidShare, double soldUnits, double returnedUnits, double refunded, double units) {

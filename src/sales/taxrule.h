@@ -45,16 +45,39 @@ struct RateTotals {
     friend bool operator==(const RateTotals &, const RateTotals &) = default;
 };
 
-// Adds `split` to the entry of `rate`, keeping the list sorted by rate.
-void addToRate(QList<RateTotals> &rates, double rate, const TaxSplit &split);
+// The tax figures of one document per GST rate: the one place where lines are added up, for the
+// counter's bills, wholesale bills, the printed invoice's GST rows, a return and the lines of a
+// purchase (GST on the cost, by the same rule). Rows are kept sorted by rate and summed in whole
+// paise, so each row is the sum of its lines and the document is the sum of its rows, exactly.
+class TaxTotals {
+public:
+    TaxTotals() = default;
+    // Rows as a document kept them (a bill's "gst_rates").
+    explicit TaxTotals(QList<RateTotals> rates);
 
-// A bill discount spread over the rates in proportion to their amounts (shareOut), each rate's
-// amount after the discount split again by the rule. Without a discount the rates are returned
-// unchanged. The discount is capped to the bill.
-QList<RateTotals> discountRates(const QList<RateTotals> &rates, double billDiscount, bool interState);
+    // Adds a line already split by the rule to the row of `rate`. A line of nothing (no quantity
+    // yet) adds no row.
+    void add(double rate, const TaxSplit &split);
+    // Splits a tax-inclusive amount (a counter line, a refund) at `rate`, adds it and returns the
+    // line's split.
+    TaxSplit addInclusive(double amount, double rate, bool interState);
+    // Splits a tax-exclusive taxable value (a wholesale line, a purchase line at cost) at `rate`,
+    // adds it and returns the line's split.
+    TaxSplit addExclusive(double taxable, double rate, bool interState);
 
-// The sum of the rates.
-TaxSplit sum(const QList<RateTotals> &rates);
+    const QList<RateTotals> &rates() const { return m_rates; }
+    bool isEmpty() const { return m_rates.isEmpty(); }
+    // The document's figures: the sum of the rows.
+    TaxSplit sum() const;
+
+    // A bill discount spread over the rows in proportion to their amounts (shareOut), each row's
+    // amount after the discount split again by the rule. Without a discount the rows are returned
+    // unchanged. The discount is capped to the document.
+    TaxTotals discounted(double billDiscount, bool interState) const;
+
+private:
+    QList<RateTotals> m_rates;
+};
 
 // What returning `units` of a bill line refunds. `paidShare` is the line's share of what the bill
 // was paid (shareOut of the paid amount over the line amounts: bill discount, round-off and

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "../sales/salefixtures.h"
-#include "printing/posprintservice.h"
 #include "sales/billingcalculatorservice.h"
+#include "sales/saleprint.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -31,13 +31,13 @@ inline QJsonObject gstBusiness() {
             {QStringLiteral("tax_enabled"), true}};
 }
 
-inline printing::PrintInput printInputOf(GstBill bill) {
+inline sales::PrintInput printInputOf(GstBill bill) {
     using namespace sales;
     const PaymentSummary base =
         BillingCalculatorService::calculatePOSTableSubtotal(bill.lines, bill.mode, bill.type);
     const PaymentSummary totals =
         BillingCalculatorService::finalizePOSPaymentSummary(base, bill.billDiscount);
-    printing::PrintInput input;
+    sales::PrintInput input;
     input.company = gstBusiness();
     input.billInfo = {{QStringLiteral("billNo"), QStringLiteral("INV-000417")},
                       {QStringLiteral("date"), QStringLiteral("2026-12-15")},

@@ -201,7 +201,8 @@ private Q_SLOTS:
         QFETCH(QString, variant);
         QFETCH(bool, b2b);
         velmo::test::PrintSession session;
-        const PrintData data = session.service.preparePrintData(
+        const PrintData data = velmo::sales::preparePrintData(
+            session.service,
             velmo::test::printInputOf(b2b ? velmo::test::b2bInterBill() : velmo::test::b2cIntraBill()));
         auto layout = createInvoiceLayout(format, data, options(variant));
         const PdfText pdf = pdfText(*layout);
@@ -270,8 +271,9 @@ private Q_SLOTS:
         for (const QString &code : {QStringLiteral("en"), QStringLiteral("ta")}) {
             language.setLanguage(code);
             for (bool b2b : {true, false}) {
-                PrintData data = session.service.preparePrintData(velmo::test::printInputOf(
-                    b2b ? velmo::test::b2bInterBill() : velmo::test::b2cIntraBill()));
+                PrintData data = velmo::sales::preparePrintData(
+                    session.service, velmo::test::printInputOf(b2b ? velmo::test::b2bInterBill()
+                                                                   : velmo::test::b2cIntraBill()));
                 if (b2b)
                     data.billInfo.copyMark = QStringLiteral("DUPLICATE");
                 for (PrintFormat format :

@@ -8,9 +8,9 @@
 #include "printing/invoicepaging.h"
 #include "printing/posprintservice.h"
 #include "printing/printtext.h"
-#include "printing/savedsaleprint.h"
 #include "printing/sessionstore.h"
 #include "printsession.h"
+#include "sales/savedsaleprint.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>
@@ -18,6 +18,9 @@
 
 using namespace velmo::printing;
 using velmo::sales::PaymentSummary;
+using velmo::sales::PrintInput;
+using velmo::sales::printInputFromSavedSale;
+using velmo::sales::SaleScreenState;
 
 Q_DECLARE_METATYPE(velmo::printing::PrintFormat)
 
@@ -210,7 +213,7 @@ private Q_SLOTS:
         strip.insert(k("selected_unit"), QStringLiteral("Strip"));
         strip.insert(k("selling_price_per_unit"), 48.333);
         input.items = {converted, priced, strip};
-        const PrintData d = s.service.preparePrintData(input);
+        const PrintData d = velmo::sales::preparePrintData(s.service, input);
         QCOMPARE(d.items.at(0).rate, 5.00); // 50.00 a strip of 10, sold loose
         QCOMPARE(d.items.at(0).mrp, 5.50);
         QCOMPARE(d.items.at(0).savings, 0.50);
@@ -230,7 +233,7 @@ private Q_SLOTS:
              {k("subtotal"), 112},
              {k("taxable_amount"), 100},
              {k("gst_amount"), 12}}};
-        const PrintData d = s.service.preparePrintData(input);
+        const PrintData d = velmo::sales::preparePrintData(s.service, input);
         QCOMPARE(d.items.at(0).taxAmount, 12.00);
         QCOMPARE(d.items.at(1).taxableAmount, 100.00);
         QCOMPARE(d.items.at(1).taxAmount, 5.00);
@@ -249,7 +252,7 @@ private Q_SLOTS:
                        {{k("gst_percent"), 12}, {k("subtotal"), 56}}};
         input.summary.discount = 37.8; // a tenth of the 378.00 bill
         input.summary.total_amount = 340;
-        const PrintData d = s.service.preparePrintData(input);
+        const PrintData d = velmo::sales::preparePrintData(s.service, input);
         const QList<GstSummaryRow> &rows = d.taxInfo.gstSummary;
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(0).rate, 5.0);
@@ -269,13 +272,13 @@ private Q_SLOTS:
         QCOMPARE(d.taxInfo.taxType, QStringLiteral("GST"));
 
         input.taxMode = QStringLiteral("inter");
-        const PrintData inter = s.service.preparePrintData(input);
+        const PrintData inter = velmo::sales::preparePrintData(s.service, input);
         QCOMPARE(inter.taxInfo.taxType, QStringLiteral("IGST"));
         QCOMPARE(inter.taxInfo.gstSummary.at(1).igstAmount, 16.2);
         QCOMPARE(inter.taxInfo.gstSummary.at(1).cgstAmount, 0.0);
 
         input.invoiceType = QStringLiteral("non_gst");
-        const PrintData supply = s.service.preparePrintData(input);
+        const PrintData supply = velmo::sales::preparePrintData(s.service, input);
         QCOMPARE(supply.taxInfo.taxType, QStringLiteral("NONE"));
         QCOMPARE(supply.summary.totalTax, 0.0);
         QCOMPARE(supply.summary.taxableAmount, 340.2);
@@ -294,7 +297,7 @@ private Q_SLOTS:
                         {k("sgst_amount"), 2.68}}};
         input.summary.gst_amount = 40; // a stored total that is not the line's
         input.summary.total_amount = 50;
-        const PrintData d = s.service.preparePrintData(input);
+        const PrintData d = velmo::sales::preparePrintData(s.service, input);
         QCOMPARE(d.items.at(0).taxableAmount, 44.59);
         QCOMPARE(d.items.at(0).cgstAmount, 2.68);
         QCOMPARE(d.taxInfo.gstSummary.size(), 1);
@@ -322,7 +325,7 @@ private Q_SLOTS:
         for (int n = 0; n < 1500; ++n) {
             const velmo::test::GstBill bill = velmo::test::randomGstBill(
                 rng, inter ? velmo::sales::TaxMode::Inter : velmo::sales::TaxMode::Intra);
-            const PrintData d = s.service.preparePrintData(velmo::test::printInputOf(bill));
+            const PrintData d = velmo::sales::preparePrintData(s.service, velmo::test::printInputOf(bill));
             const QByteArray where = "bill " + QByteArray::number(n);
             qint64 running = 0, after = -1, taxable = 0, tax = 0, grand = -1, mrp = -1, deductions = 0;
             for (const SummaryLine &line : d.summaryLines(true)) {
@@ -407,7 +410,7 @@ private Q_SLOTS:
         input.summary.discount = 5;
         input.items = {looseTabletLine()};
         input.settings = {{k("showFooter"), false}};
-        const PrintData d = s.service.preparePrintData(input);
+        const PrintData d = velmo::sales::preparePrintData(s.service, input);
 
         QCOMPARE(d.brandInfo.name, QStringLiteral("Sri Murugan Medicals"));
         QCOMPARE(d.brandInfo.phone, QStringLiteral("0431 270 1234"));
@@ -521,12 +524,13 @@ private Q_SLOTS:
         QCOMPARE(empty.summary.grandTotal, 0.0);
         QVERIFY(empty.settings.showLogo && empty.settings.showFooter && !empty.settings.showBankDetails);
 
-        const PrintData preview = s.service.preparePreviewData({{k("name"), QStringLiteral("My Shop")}});
+        const PrintData preview =
+            velmo::sales::preparePreviewData(s.service, {{k("name"), QStringLiteral("My Shop")}});
         QCOMPARE(preview.items.size(), 1);
         QCOMPARE(preview.brandInfo.name, QStringLiteral("My Shop"));
         QCOMPARE(preview.billInfo.billNo, QStringLiteral("SAMPLE-123"));
 
-        const PrintData sample = s.service.getSamplePrintData(PrintFormat::A4);
+        const PrintData sample = velmo::sales::getSamplePrintData(s.service, PrintFormat::A4);
         QCOMPARE(sample.items.size(), 10);
         QCOMPARE(sample.billInfo.billNo, QStringLiteral("INV/26-27/001"));
         QCOMPARE(sample.billInfo.date, QStringLiteral("2026-12-15"));
@@ -614,7 +618,7 @@ private Q_SLOTS:
         QCOMPARE(input.taxMode, QStringLiteral("inter"));
 
         // The same sale printed through the service.
-        const PrintData d = s.service.preparePrintData(input);
+        const PrintData d = velmo::sales::preparePrintData(s.service, input);
         QCOMPARE(d.items.at(0).rate, 50.0);
         QCOMPARE(d.summary.grandTotal, 190.0);
         QCOMPARE(d.taxInfo.taxType, QStringLiteral("IGST"));
@@ -651,7 +655,7 @@ private Q_SLOTS:
         const PrintInput input = printInputFromSavedSale(sale, screen, nullptr, QDateTime());
         QCOMPARE(input.billInfo.value(k("cashierName")).toString(), QStringLiteral("Kavitha"));
         QCOMPARE(input.copyMark, mark);
-        const PrintData d = s.service.preparePrintData(input);
+        const PrintData d = velmo::sales::preparePrintData(s.service, input);
         QCOMPARE(d.billInfo.copyMark, mark);
         QCOMPARE(d.items.at(0).rate, 50.0);
         QCOMPARE(d.summary.loyaltyDiscount, 10.0);
@@ -683,11 +687,11 @@ private Q_SLOTS:
     void placeOfSupplyOnTheBill() {
         Session s;
         const PrintData b2b =
-            s.service.preparePrintData(velmo::test::printInputOf(velmo::test::b2bInterBill()));
+            velmo::sales::preparePrintData(s.service, velmo::test::printInputOf(velmo::test::b2bInterBill()));
         QCOMPARE(b2b.billInfo.customerGSTIN, QStringLiteral("29AAACB1234C1Z5"));
         QCOMPARE(b2b.billInfo.placeOfSupply, QStringLiteral("Karnataka (29)"));
         const PrintData b2c =
-            s.service.preparePrintData(velmo::test::printInputOf(velmo::test::b2cIntraBill()));
+            velmo::sales::preparePrintData(s.service, velmo::test::printInputOf(velmo::test::b2cIntraBill()));
         QVERIFY(b2c.billInfo.placeOfSupply.isEmpty());
     }
 

@@ -1,8 +1,8 @@
 #include "printing/views/scheduleregisterlayout.h"
 
 #include "core/i18n/languageservice.h"
+#include "core/wirejson.h"
 #include "printing/views/invoicecanvas.h"
-#include "sales/wirejson.h"
 
 #include <QDate>
 #include <QPainter>
@@ -15,7 +15,7 @@ namespace {
 
 using namespace units;
 using core::t;
-namespace wire = sales::wire;
+namespace wire = core::wire;
 
 constexpr double MarginY = inch(0.5);
 constexpr double MarginX = inch(0.8);

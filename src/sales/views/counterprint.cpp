@@ -4,8 +4,8 @@
 #include "core/clock.h"
 #include "core/session/authservice.h"
 #include "printing/posprintservice.h"
-#include "printing/savedsaleprint.h"
 #include "printing/views/printhost.h"
+#include "sales/savedsaleprint.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -26,7 +26,7 @@ CounterPrintContext appPrintContext() {
 
 void printSavedBill(QWidget *parent, const CounterPrintContext &context, const PosPrintRequest &request,
                     std::function<void()> done) {
-    printing::SaleScreenState screen;
+    SaleScreenState screen;
     screen.selectedCustomer = request.customer;
     screen.selectedDoctor = request.doctor;
     for (const SaleLine &line : request.lines)
@@ -38,15 +38,14 @@ void printSavedBill(QWidget *parent, const CounterPrintContext &context, const P
         screen.userName = user.value(QStringLiteral("name")).toString();
     }
     const QDateTime now = context.clock ? context.clock->now() : QDateTime::currentDateTime();
-    printing::PrintInput input =
-        printing::printInputFromSavedSale(request.sale, screen, context.storage, now);
+    PrintInput input = printInputFromSavedSale(request.sale, screen, context.storage, now);
     // A server that does not echo the bill type prints as the screen billed it.
     if (!request.sale.contains(QStringLiteral("invoice_type")) && !request.invoiceType.isEmpty())
         input.invoiceType = request.invoiceType;
 
     // The host keeps a pointer to the service, so the service lives exactly as long as the host.
     auto *service = new printing::PosPrintService(context.auth, context.imageUrl, context.clock);
-    const printing::PrintData data = service->preparePrintData(input);
+    const printing::PrintData data = preparePrintData(*service, input);
     const printing::PrintConfig config = service->getPrintConfig();
 
     auto *host = new printing::PrintHost(service, parent);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/posprintservice.h"
+#include "sales/saleprint.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -11,7 +11,7 @@ namespace velmo::core {
 class LocalStorageService;
 }
 
-namespace velmo::printing {
+namespace velmo::sales {
 
 // What the screen that saved the sale still holds; everything may be empty (a sale reopened from
 // the sales list has no screen lines and no selection).
@@ -35,4 +35,4 @@ struct SaleScreenState {
 PrintInput printInputFromSavedSale(const QJsonObject &sale, const SaleScreenState &screen,
                                    const core::LocalStorageService *storage, const QDateTime &now);
 
-} // namespace velmo::printing
+} // namespace velmo::sales

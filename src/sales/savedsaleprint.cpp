@@ -1,7 +1,8 @@
-#include "printing/savedsaleprint.h"
+#include "sales/savedsaleprint.h"
 
 #include "core/money.h"
 #include "core/session/localstorageservice.h"
+#include "printing/posprintservice.h"
 #include "sales/wirejson.h"
 
 #include <QJsonArray>
@@ -9,9 +10,10 @@
 
 #include <initializer_list>
 
-namespace velmo::printing {
+namespace velmo::sales {
 
-namespace wire = sales::wire;
+using printing::unwrapCompany;
+using wire::firstText;
 
 namespace {
 
@@ -19,21 +21,8 @@ QLatin1String k(const char *key) {
     return QLatin1String(key);
 }
 
-QString firstText(const QJsonObject &o, std::initializer_list<const char *> keys) {
-    for (const char *key : keys) {
-        const QString value = wire::text(o, k(key));
-        if (!value.isEmpty())
-            return value;
-    }
-    return {};
-}
-
 double firstNumber(const QJsonObject &o, std::initializer_list<const char *> keys) {
-    for (const char *key : keys) {
-        if (const auto value = wire::nonZero(o, k(key)))
-            return *value;
-    }
-    return 0.0;
+    return wire::firstNonZero(o, keys).value_or(0.0);
 }
 
 // A stored business record: kept as JSON, sometimes as text holding JSON.
@@ -157,7 +146,7 @@ PrintInput printInputFromSavedSale(const QJsonObject &sale, const SaleScreenStat
     }
 
     // 5. Totals: the net amount is what the customer pays after any loyalty deduction.
-    sales::PaymentSummary &s = input.summary;
+    PaymentSummary &s = input.summary;
     s.total_items = int(wire::integer(sale, k("total_items"), savedItems.size()));
     if (s.total_items == 0)
         s.total_items = int(savedItems.size());
@@ -187,4 +176,4 @@ PrintInput printInputFromSavedSale(const QJsonObject &sale, const SaleScreenStat
     return input;
 }
 
-} // namespace velmo::printing
+} // namespace velmo::sales
