@@ -96,10 +96,9 @@ PrintItem itemFromLine(const QJsonObject &line, bool interState) {
                         toPaise(item.cgstAmount) + toPaise(item.sgstAmount) + toPaise(item.igstAmount) ==
                             toPaise(item.taxAmount);
     if (!addsUp) {
-        const auto split =
-            item.amount != 0.0 || item.taxableAmount == 0.0
-                ? taxrule::splitInclusive(item.amount, item.taxPercent, interState)
-                : taxrule::splitExclusive(item.taxableAmount, item.taxPercent, interState);
+        const auto split = item.amount != 0.0 || item.taxableAmount == 0.0
+                               ? taxrule::splitInclusive(item.amount, item.taxPercent, interState)
+                               : taxrule::splitExclusive(item.taxableAmount, item.taxPercent, interState);
         item.taxableAmount = split.taxable;
         item.cgstAmount = split.cgst;
         item.sgstAmount = split.sgst;
@@ -353,7 +352,8 @@ PrintInput sampleInput(int lineCount, const QJsonObject &company, const QString 
 
 PrintData preparePreviewData(const printing::PosPrintService &service, const QJsonObject &company) {
     const QJsonObject source = company.isEmpty() ? sampleCompany() : company;
-    return preparePrintData(service, sampleInput(1, source, QStringLiteral("SAMPLE-123"), false, service.now()));
+    return preparePrintData(service,
+                            sampleInput(1, source, QStringLiteral("SAMPLE-123"), false, service.now()));
 }
 
 PrintData getSamplePrintData(const printing::PosPrintService &service, printing::PrintFormat format) {

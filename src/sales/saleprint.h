@@ -39,6 +39,7 @@ printing::PrintData preparePrintData(const printing::PosPrintService &service, c
 printing::PrintData preparePreviewData(const printing::PosPrintService &service, const QJsonObject &company);
 
 // A ten-line sample bill for a test print in `format`.
-printing::PrintData getSamplePrintData(const printing::PosPrintService &service, printing::PrintFormat format);
+printing::PrintData getSamplePrintData(const printing::PosPrintService &service,
+                                       printing::PrintFormat format);
 
 } // namespace velmo::sales
