@@ -48,18 +48,7 @@ void renderSoon(core::ClientApp *client, const QString &file, int ms = 2500) {
 // Picks the first company, branch and counter, as a person would on a fresh till.
 void chooseFirstContext(core::ClientApp *client, std::function<void()> done) {
     auto *selector = new core::CompanyCounterSelector(client->auth(), client);
-    QObject::connect(selector, &core::CompanyCounterSelector::changed, selector, [selector] {
-        if (selector->isLoading())
-            return;
-        if (selector->company().isEmpty() && !selector->companies().isEmpty())
-            selector->chooseCompany(0);
-        else if (selector->branch().isEmpty() && !selector->branches().isEmpty())
-            selector->chooseBranch(0);
-        else if (selector->counter().isEmpty() && !selector->counters().isEmpty())
-            selector->chooseCounter(0);
-        else if (selector->canConfirm())
-            selector->confirm();
-    });
+    selector->chooseFirstWhenLoaded();
     QObject::connect(selector, &core::CompanyCounterSelector::confirmed, selector, [selector, done] {
         selector->deleteLater();
         done();

@@ -145,6 +145,21 @@ void CompanyCounterSelector::keepCompanyAndBranch() {
     m_auth->storage()->sync();
 }
 
+void CompanyCounterSelector::chooseFirstWhenLoaded() {
+    connect(this, &CompanyCounterSelector::changed, this, [this] {
+        if (isLoading())
+            return;
+        if (m_company.isEmpty() && !m_companies.isEmpty())
+            chooseCompany(0);
+        else if (m_branch.isEmpty() && !m_branches.isEmpty())
+            chooseBranch(0);
+        else if (m_counter.isEmpty() && !m_counters.isEmpty())
+            chooseCounter(0);
+        else if (canConfirm())
+            confirm();
+    });
+}
+
 void CompanyCounterSelector::confirm() {
     if (!canConfirm())
         return;

@@ -38,6 +38,10 @@ public:
     void confirm();
     // Stores the company and branch chosen so far (no counter): where a first counter is to be added.
     void keepCompanyAndBranch();
+    // From now on takes the first company, branch and counter as soon as each list is in, and
+    // confirms: the context a person picks on a fresh till, for runs where nobody chooses (the
+    // screenshot switch, tests whose subject is not the choice).
+    void chooseFirstWhenLoaded();
 
 Q_SIGNALS:
     void changed();
