@@ -12,7 +12,7 @@ found="$(perl -ne '
   close ARGV if eof;
 ' "${files[@]}")"
 if [[ -n "$found" ]]; then
-  printf '%s' "$found" | sed 's/^/literal route path: /' >&2
+  printf '%s\n' "$found" | sed 's/^/literal route path: /' >&2
   echo "Use the constants of core::DASHBOARD_ROUTES (src/core/shell/routes.h) and routePath()." >&2
   exit 1
 fi

@@ -10,5 +10,7 @@ export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-true}"
 "$ROOT/scripts/bootstrap.sh" test "$BUILD" >/dev/null
 # Unformatted code fails before anything is built.
 bash "$ROOT/scripts/check-format.sh"
+# So does a "/dashboard…" path written outside the route table.
+bash "$ROOT/scripts/check-routes.sh"
 cmake --build "$BUILD" -j "$(nproc)"
 ctest --test-dir "$BUILD" --output-on-failure -j "$(nproc)"

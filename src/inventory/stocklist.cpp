@@ -2,6 +2,7 @@
 
 #include "core/i18n/languageservice.h"
 #include "core/money.h"
+#include "core/shell/routes.h"
 
 #include "inventory/stockdisplayservice.h"
 #include "inventory/wirejson.h"
@@ -127,7 +128,7 @@ QList<StockBatch> groupByProduct(const QList<StockBatch> &rows) {
 QString productRoute(const StockBatch &row) {
     if (row.product_id <= 0)
         return {};
-    return QStringLiteral("/dashboard/products/view/") + QString::number(row.product_id);
+    return core::routePath(core::DASHBOARD_ROUTES::PRODUCTS::VIEW, row.product_id);
 }
 
 Filters::Change Filters::set(const QString &key, const QString &value) {

@@ -12,6 +12,7 @@
 #include "core/money.h"
 #include "core/session/authservice.h"
 #include "core/session/localstorageservice.h"
+#include "core/shell/routes.h"
 #include "sales/billingcalculatorservice.h"
 #include "sales/countersearchsource.h"
 #include "sales/intervalreminder.h"
@@ -268,7 +269,7 @@ void PosController::failOpening(const QString &title, const QString &text) {
     setOpening(Opening::Failed);
     ask(QStringLiteral("opening-failed"), PosMessage::Level::Error, title, text,
         {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}},
-        [this](const QString &) { Q_EMIT leaveRequested(QStringLiteral("/dashboard")); });
+        [this](const QString &) { Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD); });
 }
 
 void PosController::open() {
@@ -344,7 +345,7 @@ void PosController::validateContext() {
                     return;
                 }
                 setOpening(Opening::Failed);
-                Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+                Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
             });
     });
 }
@@ -398,7 +399,7 @@ void PosController::submitShiftStart(double openingCash) {
             setOpening(Opening::Failed);
             notice(PosMessage::Level::Error, txt("Start Shift Session"),
                    result.failureText(txt("Failed to start the shift.")), 5);
-            Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+            Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
             return;
         }
         m_auth->setShiftSessionId(id);
@@ -417,7 +418,7 @@ void PosController::cancelShiftStart() {
     if (m_opening != Opening::AwaitingShift)
         return;
     setOpening(Opening::Failed);
-    Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+    Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
 }
 
 void PosController::openCounterSession() {
@@ -517,7 +518,7 @@ void PosController::submitEndShift(double closingCash, const QString &status) {
     connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
         if (!result.success()) {
             notice(PosMessage::Level::Error, txt("End Shift Session"), result.failureText(), 5);
-            Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+            Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
             return;
         }
         finishShiftAndLogout();
@@ -525,7 +526,7 @@ void PosController::submitEndShift(double closingCash, const QString &status) {
 }
 
 void PosController::cancelEndShift() {
-    Q_EMIT leaveRequested(QStringLiteral("/dashboard"));
+    Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
 }
 
 void PosController::finishShiftAndLogout() {
@@ -2032,7 +2033,8 @@ void PosController::resolvePendingBill(const QJsonObject &sale) {
          {txt("Close"), QStringLiteral("close"), false, QStringLiteral("Esc")}},
         [this, id](const QString &action) {
             if (action == QLatin1String("complete") || action == QLatin1String("restock"))
-                Q_EMIT leaveRequested(QStringLiteral("/dashboard/sales/all?sale_id=") + QString::number(id));
+                Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::SALES::ALL + QStringLiteral("?sale_id=") +
+                                      QString::number(id));
         });
 }
 

@@ -12,8 +12,7 @@
 #include "catalogue/productcache/productcachedb.h"
 #include "catalogue/productcache/productcatalogue.h"
 #include "catalogue/productcache/productsyncservice.h"
-#include "catalogue/views/categoryroutes.h"
-#include "catalogue/views/productroutes.h"
+#include "catalogue/views/cataloguemodule.h"
 #include "contextchoice.h"
 #include "core/api/answershape.h"
 #include "core/api/apiclient.h"
@@ -44,7 +43,7 @@
 #include "sales/views/posmessagebox.h"
 #include "sales/views/possearchzone.h"
 #include "sales/views/posview.h"
-#include "sales/views/salesdocsroutes.h"
+#include "sales/views/salesmodule.h"
 #include "sales/views/scannerkeyfilter.h"
 
 #include <QApplication>
@@ -348,12 +347,10 @@ private Q_SLOTS:
         QVERIFY(m_bad->listen());
 
         core::ClientApp::addRegistrar(&core::registerShell);
-        core::ClientApp::addRegistrar(&catalogue::registerCategoryRoutes);
-        core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
-        core::ClientApp::addRegistrar(&sales::registerSalesDocsRoutes);
+        core::ClientApp::addRegistrar(&catalogue::registerCatalogueModule);
         core::ClientApp::addRegistrar(&inventory::registerInventoryModule);
         core::ClientApp::addRegistrar(&printing::registerPrintingModule);
-        core::ClientApp::addRegistrar(&sales::registerPosRoutes);
+        core::ClientApp::addRegistrar(&sales::registerSalesModule);
         core::ClientApp::Options app;
         app.environment.apiUrl = m_bad->apiUrl();
         app.secrets = &m_secrets;

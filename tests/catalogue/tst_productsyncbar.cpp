@@ -5,7 +5,7 @@
 #include "catalogue/productcache/productcachedb.h"
 #include "catalogue/productcache/productcatalogue.h"
 #include "catalogue/productcache/productsyncservice.h"
-#include "catalogue/views/productroutes.h"
+#include "catalogue/views/cataloguemodule.h"
 #include "contextchoice.h"
 #include "core/api/apiclient.h"
 #include "core/session/authservice.h"
@@ -40,7 +40,7 @@ private Q_SLOTS:
         QVERIFY2(server.start(options, &error), qPrintable(error));
 
         core::ClientApp::addRegistrar(&core::registerShell);
-        core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
+        core::ClientApp::addRegistrar(&catalogue::registerCatalogueModule);
         core::MemorySecretStore secrets;
         core::ClientApp::Options app;
         app.environment.apiUrl = server.apiUrl().toString();

@@ -15,6 +15,7 @@
 #include "core/views/theme.h"
 #include "demoserver.h"
 #include "sales/views/posview.h"
+#include "sales/views/salesmodule.h"
 #include "seed.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(m_server.start(options, &error), qPrintable(error));
         core::ClientApp::addRegistrar(&core::registerShell);
-        core::ClientApp::addRegistrar(&sales::registerPosRoutes);
+        core::ClientApp::addRegistrar(&sales::registerSalesModule);
     }
 
     void cleanupTestCase() { m_app.reset(); }

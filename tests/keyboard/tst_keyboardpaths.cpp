@@ -9,8 +9,7 @@
 #include "catalogue/productcache/productcachedb.h"
 #include "catalogue/productcache/productcatalogue.h"
 #include "catalogue/productcache/productsyncservice.h"
-#include "catalogue/views/categoryroutes.h"
-#include "catalogue/views/productroutes.h"
+#include "catalogue/views/cataloguemodule.h"
 #include "contextchoice.h"
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
@@ -128,8 +127,7 @@ private Q_SLOTS:
         QVERIFY2(m_server.start(options, &error), qPrintable(error));
 
         core::ClientApp::addRegistrar(&core::registerShell);
-        core::ClientApp::addRegistrar(&catalogue::registerCategoryRoutes);
-        core::ClientApp::addRegistrar(&catalogue::registerProductRoutes);
+        core::ClientApp::addRegistrar(&catalogue::registerCatalogueModule);
         core::ClientApp::addRegistrar(&inventory::registerInventoryModule);
         core::ClientApp::Options app;
         app.environment.apiUrl = m_server.apiUrl().toString();

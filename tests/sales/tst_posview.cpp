@@ -9,6 +9,7 @@
 #include "sales/views/posmessagebox.h"
 #include "sales/views/possearchzone.h"
 #include "sales/views/posview.h"
+#include "sales/views/salesmodule.h"
 #include "sales/views/scannerkeyfilter.h"
 
 #include "core/appservices.h"
@@ -326,7 +327,7 @@ private Q_SLOTS:
         velmo::core::SessionContextService context(f->auth.get());
         velmo::core::Router router(f->auth.get(), &context);
         router.setHost(&host);
-        registerPosRoutes(router);
+        registerSalesModule(router);
         router.navigate(QStringLiteral("/pos"));
         QTRY_VERIFY(host.view);
         QVERIFY(qobject_cast<PosView *>(host.view.data())); // the counter, not "Page Not Found"

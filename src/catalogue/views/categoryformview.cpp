@@ -6,6 +6,7 @@
 #include "catalogue/views/photoupload.h"
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
+#include "core/shell/routes.h"
 #include "core/widgets/multipartbody.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/genericcrudform.h"
@@ -43,7 +44,7 @@ CategoryFormView::CategoryFormView(Mode mode, const QString &id, CategoryService
     config.title = titleFor(mode);
     config.subtitle = t("Fill out the details below");
     config.formFields = categoryFormFields(QJsonObject(), CategoryFormLayout::Page);
-    config.successRedirect = QStringLiteral("/dashboard/categories/all");
+    config.successRedirect = core::DASHBOARD_ROUTES::CATEGORIES::ALL;
     config.readOnly = mode == Mode::View;
     config.submitFn = [this](const QJsonObject &values, QObject *owner) { return save(values, owner); };
     m_page = new GenericCrudForm(config, this);

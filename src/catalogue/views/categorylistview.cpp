@@ -7,6 +7,7 @@
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/jsonvalues.h"
 #include "core/widgets/views/basetable.h"
@@ -76,7 +77,7 @@ CategoryListView::CategoryListView(CategoryService *service, core::AuthService *
     config.viewPermission = kView;
     config.editPermission = kManage;
     config.createPermission = kManage;
-    config.addNavigateTo = QStringLiteral("/dashboard/categories/add-new-category");
+    config.addNavigateTo = core::DASHBOARD_ROUTES::CATEGORIES::ADD;
     config.source = [this](const core::ListQuery &query, QObject *owner) {
         return m_service->list(query, owner);
     };

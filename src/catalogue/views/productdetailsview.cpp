@@ -4,6 +4,7 @@
 #include "catalogue/productservice.h"
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/jsonvalues.h"
 
@@ -304,7 +305,8 @@ void ProductDetailsView::showHistory(const core::ApiResult &result) {
         connect(view, &QPushButton::clicked, this, [this, invoice] {
             if (invoice > 0)
                 Q_EMIT navigateRequested(
-                    QStringLiteral("/dashboard/purchase/purchase-invoice/%1?action=view").arg(invoice));
+                    core::routePath(core::DASHBOARD_ROUTES::PURCHASE::EDIT_INVOICE, invoice) +
+                    QStringLiteral("?action=view"));
         });
         m_history->setCellWidget(i, 8, view);
     }

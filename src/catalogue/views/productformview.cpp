@@ -7,6 +7,7 @@
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/formmodel.h"
 #include "core/widgets/views/dynamicform.h"
@@ -22,7 +23,7 @@ using core::t;
 
 namespace {
 
-const QString kListPath = QStringLiteral("/dashboard/products/all");
+const QString kListPath = core::DASHBOARD_ROUTES::PRODUCTS::ALL;
 
 widgets::GenericCrudForm::Config formConfig(const QString &id, ProductService *service) {
     widgets::GenericCrudForm::Config config;

@@ -4,6 +4,7 @@
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/csvservice.h"
 #include "core/widgets/views/dialogseams.h"
@@ -72,7 +73,7 @@ ProductImportExportView::ProductImportExportView(ProductService *service, core::
     back->setAutoDefault(false);
     head->addWidget(back, 0, Qt::AlignBottom);
     connect(back, &QPushButton::clicked, this,
-            [this] { Q_EMIT navigateRequested(QStringLiteral("/dashboard/products/all")); });
+            [this] { Q_EMIT navigateRequested(core::DASHBOARD_ROUTES::PRODUCTS::ALL); });
     layout->addLayout(head);
 
     // Export: the server's product report, and the template a new file starts from.

@@ -6,6 +6,7 @@
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/basetable.h"
 #include "core/wirejson.h"
@@ -50,9 +51,9 @@ StockHubTabs::StockHubTabs(Tab current, QWidget *parent)
     connect(m_tabs, &QTabBar::currentChanged, this, [this, current](int index) {
         if (index == current || index < 0)
             return;
-        static const char *const paths[] = {"/dashboard/inventory", "/dashboard/products",
-                                            "/dashboard/tnmsc"};
-        Q_EMIT navigateRequested(QString::fromLatin1(paths[index]));
+        const QString paths[] = {core::DASHBOARD_ROUTES::INVENTORY::ROOT,
+                                 core::DASHBOARD_ROUTES::PRODUCTS::ROOT, core::DASHBOARD_ROUTES::TNMSC::ROOT};
+        Q_EMIT navigateRequested(paths[index]);
     });
 }
 
@@ -78,7 +79,7 @@ ProductListView::ProductListView(ProductService *service, core::AuthService *aut
     config.viewPermission = kView;
     config.editPermission = kManage;
     config.createPermission = kManage;
-    config.addNavigateTo = QStringLiteral("/dashboard/products/add-new-product");
+    config.addNavigateTo = core::DASHBOARD_ROUTES::PRODUCTS::ADD;
     // "Report" asks the server for the product report instead of exporting the visible page.
     config.reportAction = [this] { reporting::launchReport(this, QStringLiteral("products")); };
     config.source = [this](const core::ListQuery &query, QObject *owner) {
@@ -137,18 +138,18 @@ ProductListView::ProductListView(ProductService *service, core::AuthService *aut
     connect(m_table, &BaseTable::navigateRequested, this, &ProductListView::navigateRequested);
     connect(m_table, &BaseTable::loaded, this, &ProductListView::onLoaded);
     connect(m_table, &BaseTable::viewRequested, this, [this](const QJsonObject &row) {
-        Q_EMIT navigateRequested(QStringLiteral("/dashboard/products/view/") +
-                                 QString::number(row.value(QStringLiteral("id")).toInteger()));
+        Q_EMIT navigateRequested(core::routePath(core::DASHBOARD_ROUTES::PRODUCTS::VIEW,
+                                                 row.value(QStringLiteral("id")).toInteger()));
     });
     connect(m_table, &BaseTable::editRequested, this, [this](const QJsonObject &row) {
-        Q_EMIT navigateRequested(QStringLiteral("/dashboard/products/edit/") +
-                                 QString::number(row.value(QStringLiteral("id")).toInteger()));
+        Q_EMIT navigateRequested(core::routePath(core::DASHBOARD_ROUTES::PRODUCTS::EDIT,
+                                                 row.value(QStringLiteral("id")).toInteger()));
     });
     connect(m_table, &BaseTable::actionTriggered, this,
             [this](const QString &action, const QJsonObject &row) {
                 if (action == kCorrection)
-                    Q_EMIT navigateRequested(QStringLiteral("/dashboard/products/correction/") +
-                                             QString::number(row.value(QStringLiteral("id")).toInteger()));
+                    Q_EMIT navigateRequested(core::routePath(core::DASHBOARD_ROUTES::PRODUCTS::CORRECTION,
+                                                             row.value(QStringLiteral("id")).toInteger()));
             });
 
     // The summary and the first page load together.

@@ -993,17 +993,4 @@ void PosView::toggleSyncPanel() {
     m_syncPanel->table()->setFocus();
 }
 
-// ---- Route -------------------------------------------------------------------------------------------
-
-void registerPosRoutes(core::Router &router) {
-    core::Router *r = &router;
-    router.setRoute(core::shellRoute(core::DASHBOARD_ROUTES::POS, [r](const core::RouteMatch &) -> QWidget * {
-        core::AppServices &app = core::services();
-        auto *view = new PosView(app.api, app.auth, app.clock);
-        view->enableOffline();
-        QObject::connect(view, &PosView::navigateRequested, r, &core::Router::navigate);
-        return view;
-    }));
-}
-
 } // namespace velmo::sales

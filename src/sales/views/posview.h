@@ -139,7 +139,4 @@ private:
     bool m_opened = false;
 };
 
-// Registers the counter's route (/pos, full window) with the router: the module's registrar.
-void registerPosRoutes(core::Router &router);
-
 } // namespace velmo::sales

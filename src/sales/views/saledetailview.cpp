@@ -6,6 +6,7 @@
 #include "core/appservices.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/confirmdialogs.h"
 #include "core/widgets/views/emaildialog.h"
@@ -34,7 +35,7 @@ using core::t;
 
 namespace {
 
-const QString kSalesRoot = QStringLiteral("/dashboard/sales/");
+namespace routes = core::DASHBOARD_ROUTES;
 // The share service of WhatsApp; its address is the same for every deployment.
 const QString kWhatsAppService = QStringLiteral("https://wa.me/");
 
@@ -107,7 +108,8 @@ SaleDetailView::SaleDetailView(qint64 id, SalesService *sales, AdminPinService *
     addAction("Print", "salePrint", "primary", &SaleDetailView::reprint);
     addAction("Download PDF", "saleDownloadPdf", nullptr, &SaleDetailView::downloadPdf);
     auto *adjust = addAction("Adjust Stock", "saleAdjustStock", nullptr, [this] {
-        Q_EMIT navigateRequested(QStringLiteral("/dashboard/inventory/stock-adjustment/add?reference_no=") +
+        Q_EMIT navigateRequested(core::routePath(routes::INVENTORY::ADD_ADJUSTMENT) +
+                                 QStringLiteral("?reference_no=") +
                                  QString::fromLatin1(QUrl::toPercentEncoding(
                                      m_sale.value(QStringLiteral("invoice_no")).toString())));
     });
@@ -307,12 +309,12 @@ void SaleDetailView::downloadPdf() {
 }
 
 void SaleDetailView::returnSale() {
-    Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("create-sales-return?action=create&invoice_id=") +
+    Q_EMIT navigateRequested(routes::SALES::CREATE_RETURN + QStringLiteral("?action=create&invoice_id=") +
                              QString::number(m_id));
 }
 
 void SaleDetailView::returnItem(qint64 itemId) {
-    Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("create-sales-return?action=create&invoice_id=") +
+    Q_EMIT navigateRequested(routes::SALES::CREATE_RETURN + QStringLiteral("?action=create&invoice_id=") +
                              QString::number(m_id) + QStringLiteral("&item_id=") + QString::number(itemId));
 }
 
@@ -387,7 +389,7 @@ void SaleDetailView::removeBill(const QString &pinToken) {
         }
         showAlert(QStringLiteral("success"), t("Success"), t("Invoice successfully deactivated."), 3);
         QTimer::singleShot(BackAfterDeactivateMs, this,
-                           [this] { Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("all")); });
+                           [this] { Q_EMIT navigateRequested(routes::SALES::ALL); });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "core/appservices.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/modalalert.h"
@@ -29,7 +30,7 @@ using namespace velmo::widgets;
 namespace {
 
 const QString kReturnAction = QStringLiteral("return");
-const QString kSalesRoot = QStringLiteral("/dashboard/sales/");
+namespace routes = core::DASHBOARD_ROUTES;
 
 QMap<QString, QString> invoiceColours() {
     return {{QStringLiteral("completed"), QStringLiteral("success")},
@@ -128,17 +129,17 @@ SalesHistoryView::SalesHistoryView(SalesService *service, QWidget *parent)
     connect(m_sales, &BaseTable::actionTriggered, this,
             [this](const QString &action, const QJsonObject &row) {
                 if (action == kReturnAction && canReturnSale(row))
-                    Q_EMIT navigateRequested(kSalesRoot +
-                                             QStringLiteral("create-sales-return?action=create&invoice_id=") +
+                    Q_EMIT navigateRequested(routes::SALES::CREATE_RETURN +
+                                             QStringLiteral("?action=create&invoice_id=") +
                                              QString::number(row.value(QStringLiteral("id")).toInteger()));
             });
     connect(m_sales, &BaseTable::viewRequested, this, [this](const QJsonObject &row) {
-        Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("view-sales-history/") +
-                                 QString::number(row.value(QStringLiteral("id")).toInteger()));
+        Q_EMIT navigateRequested(
+            core::routePath(routes::SALES::VIEW_HISTORY, row.value(QStringLiteral("id")).toInteger()));
     });
     connect(m_sales, &BaseTable::cellLinkClicked, this, [this](const QJsonObject &row, const QString &) {
-        Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("view-sales-history/") +
-                                 QString::number(row.value(QStringLiteral("id")).toInteger()));
+        Q_EMIT navigateRequested(
+            core::routePath(routes::SALES::VIEW_HISTORY, row.value(QStringLiteral("id")).toInteger()));
     });
     reload(true);
 }

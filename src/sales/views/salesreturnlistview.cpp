@@ -2,6 +2,7 @@
 
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/dialogseams.h"
@@ -30,7 +31,7 @@ using namespace velmo::widgets;
 
 namespace {
 
-const QString kSalesRoot = QStringLiteral("/dashboard/sales/");
+namespace routes = core::DASHBOARD_ROUTES;
 
 ColumnDef column(const char *key, const char *header, const char *type = "text") {
     ColumnDef c;
@@ -89,7 +90,7 @@ SalesReturnListView::SalesReturnListView(SalesReturnService *service, QWidget *p
     config.viewPermission = QStringLiteral("view_sales_returns");
     config.editPermission = QStringLiteral("manage_sales_returns");
     config.createPermission = QStringLiteral("manage_sales_returns");
-    config.addNavigateTo = kSalesRoot + QStringLiteral("create-sales-return?action=create");
+    config.addNavigateTo = routes::SALES::CREATE_RETURN + QStringLiteral("?action=create");
     config.reportAction = [this] { reporting::launchReport(this, QStringLiteral("sales_returns")); };
     config.source = [this](const core::ListQuery &query, QObject *owner) {
         return m_service->list(query, owner);
@@ -105,16 +106,16 @@ SalesReturnListView::SalesReturnListView(SalesReturnService *service, QWidget *p
         showLoadFailure(m_table, "Failed to load sales returns", result);
     });
     auto open = [this](const QJsonObject &row) {
-        Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("view-sales-return/") +
-                                 QString::number(row.value(QStringLiteral("id")).toInteger()));
+        Q_EMIT navigateRequested(
+            core::routePath(routes::SALES::VIEW_RETURN, row.value(QStringLiteral("id")).toInteger()));
     };
     connect(m_table, &BaseTable::viewRequested, this, open);
     connect(m_table, &BaseTable::cellLinkClicked, this,
             [open](const QJsonObject &row, const QString &) { open(row); });
     connect(m_table, &BaseTable::editRequested, this, [this](const QJsonObject &row) {
-        Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("create-sales-return/") +
-                                 QString::number(row.value(QStringLiteral("id")).toInteger()) +
-                                 QStringLiteral("?action=edit"));
+        Q_EMIT navigateRequested(
+            core::routePath(routes::SALES::EDIT_RETURN, row.value(QStringLiteral("id")).toInteger()) +
+            QStringLiteral("?action=edit"));
     });
     m_table->reload();
 }
@@ -199,16 +200,16 @@ SalesReturnDetailView::SalesReturnDetailView(qint64 id, SalesReturnService *serv
     layout->addWidget(itemsCard, 1);
 
     connect(edit, &QPushButton::clicked, this, [this] {
-        Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("create-sales-return/") + QString::number(m_id) +
+        Q_EMIT navigateRequested(core::routePath(routes::SALES::EDIT_RETURN, m_id) +
                                  QStringLiteral("?action=edit"));
     });
     connect(pdf, &QPushButton::clicked, this, &SalesReturnDetailView::download);
     connect(mail, &QPushButton::clicked, this, &SalesReturnDetailView::email);
     connect(create, &QPushButton::clicked, this, [this] {
-        Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("create-sales-return?action=create"));
+        Q_EMIT navigateRequested(routes::SALES::CREATE_RETURN + QStringLiteral("?action=create"));
     });
     connect(back, &QPushButton::clicked, this,
-            [this] { Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("all-returns")); });
+            [this] { Q_EMIT navigateRequested(routes::SALES::ALL_RETURNS); });
     load();
 }
 
@@ -224,8 +225,7 @@ void SalesReturnDetailView::showAlert(const QString &status, const QString &titl
 
 void SalesReturnDetailView::load() {
     if (m_id <= 0) {
-        QTimer::singleShot(0, this,
-                           [this] { Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("all-returns")); });
+        QTimer::singleShot(0, this, [this] { Q_EMIT navigateRequested(routes::SALES::ALL_RETURNS); });
         return;
     }
     core::ApiRequest *request = m_service->getById(m_id, this);
@@ -233,9 +233,8 @@ void SalesReturnDetailView::load() {
         request->deleteLater();
         if (!result.success() || !result.data.isObject()) {
             showAlert(QStringLiteral("error"), t("Failed to load return data"), docs::failureText(result), 2);
-            QTimer::singleShot(BackAfterFailureMs, this, [this] {
-                Q_EMIT navigateRequested(kSalesRoot + QStringLiteral("all-returns"));
-            });
+            QTimer::singleShot(BackAfterFailureMs, this,
+                               [this] { Q_EMIT navigateRequested(routes::SALES::ALL_RETURNS); });
             return;
         }
         display(result.data.toObject());

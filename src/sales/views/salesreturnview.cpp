@@ -2,6 +2,7 @@
 
 #include "core/api/apiclient.h"
 #include "core/i18n/languageservice.h"
+#include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/dialogseams.h"
 #include "core/widgets/views/emaildialog.h"
@@ -47,7 +48,7 @@ enum Column {
     ReturnUnits,
     Amount
 };
-const QString kReturnsList = QStringLiteral("/dashboard/sales/all-returns");
+const QString kReturnsList = core::DASHBOARD_ROUTES::SALES::ALL_RETURNS;
 
 } // namespace
 
