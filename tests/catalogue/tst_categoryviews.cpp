@@ -181,7 +181,8 @@ private Q_SLOTS:
         GenericSelectorDialog *picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((picker = topLevel<GenericSelectorDialog>()), 10000);
         QTest::keyClicks(picker->filterBox(QStringLiteral("name")), QStringLiteral("allopathic"));
-        QCOMPARE(picker->visibleRowCount(), 1);
+        // The picker asks the server once typing pauses: one main category answers.
+        QTRY_COMPARE_WITH_TIMEOUT(picker->visibleRowCount(), 1, 10000);
         QTest::keyClick(picker->filterBox(QStringLiteral("name")), Qt::Key_Return);
         QTRY_COMPARE(form->model()->value(QStringLiteral("parent_name")).toString(),
                      QStringLiteral("Allopathic Medicines"));

@@ -13,11 +13,9 @@
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/dynamicformdialog.h"
+#include "core/widgets/views/statcards.h"
 #include "core/wirejson.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QVBoxLayout>
 
@@ -100,14 +98,12 @@ CategoryListView::CategoryListView(CategoryService *service, core::AuthService *
     m_table = new BaseTable(config, this);
     layout->addWidget(m_table);
 
-    auto *cards = new QWidget(m_table);
-    auto *row = new QHBoxLayout(cards);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(core::theme::SpaceMd);
-    row->addWidget(statCard(t("Total Categories"), "statTotal", &m_total));
-    row->addWidget(statCard(t("Main Categories"), "statMain", &m_main));
-    row->addWidget(statCard(t("Sub Categories"), "statSub", &m_sub));
-    m_table->addTopWidget(cards);
+    // "-" until the server's figures are in: a card never shows 0 for a count it does not have.
+    m_cards = new StatCards({{QStringLiteral("statTotal"), QStringLiteral("Total Categories")},
+                             {QStringLiteral("statMain"), QStringLiteral("Main Categories")},
+                             {QStringLiteral("statSub"), QStringLiteral("Sub Categories")}},
+                            m_table);
+    m_table->addTopWidget(m_cards);
 
     connect(m_table, &BaseTable::navigateRequested, this, &CategoryListView::navigateRequested);
     connect(m_table, &BaseTable::loaded, this, &CategoryListView::loadStats);
@@ -125,31 +121,13 @@ ListQueryController *CategoryListView::query() const {
     return m_table->query();
 }
 
-QWidget *CategoryListView::statCard(const QString &caption, const char *name, QLabel **value) {
-    auto *card = new QFrame(this);
-    card->setProperty("role", QStringLiteral("card"));
-    auto *box = new QVBoxLayout(card);
-    box->setContentsMargins(core::theme::SpaceLg, core::theme::SpaceMd, core::theme::SpaceLg,
-                            core::theme::SpaceMd);
-    auto *label = new QLabel(caption, card);
-    label->setProperty("role", QStringLiteral("statLabel"));
-    // "-" until the server's figures are in: a card never shows 0 for a count it does not have.
-    *value = new QLabel(QStringLiteral("-"), card);
-    (*value)->setObjectName(QString::fromLatin1(name));
-    (*value)->setProperty("role", QStringLiteral("statValue"));
-    box->addWidget(label);
-    box->addWidget(*value);
-    return card;
-}
-
 void CategoryListView::loadStats() {
     core::ApiRequest *request = m_service->getCategoryStats(this);
     connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
         if (!result.success()) {
             // No figures: the cards say so instead of showing 0 categories.
             qCWarning(lcCatalogue) << "category stats could not be loaded; status" << result.status;
-            for (QLabel *card : {m_total, m_main, m_sub})
-                card->setText(QStringLiteral("-"));
+            m_cards->clear();
             return;
         }
         const QJsonObject stats = result.data.toObject();
@@ -158,9 +136,9 @@ void CategoryListView::loadStats() {
             const std::optional<double> value = core::wire::optNumber(stats, QLatin1String(key));
             return value ? QString::number(qint64(*value)) : QStringLiteral("-");
         };
-        m_total->setText(number("total_categories"));
-        m_main->setText(number("main_categories"));
-        m_sub->setText(number("sub_categories"));
+        m_cards->setValue(QStringLiteral("statTotal"), number("total_categories"));
+        m_cards->setValue(QStringLiteral("statMain"), number("main_categories"));
+        m_cards->setValue(QStringLiteral("statSub"), number("sub_categories"));
     });
 }
 

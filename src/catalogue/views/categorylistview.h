@@ -3,11 +3,10 @@
 #include <QJsonObject>
 #include <QWidget>
 
-class QLabel;
-
 namespace velmo::widgets {
 class BaseTable;
 class ListQueryController;
+class StatCards;
 } // namespace velmo::widgets
 
 namespace velmo::core {
@@ -33,15 +32,11 @@ Q_SIGNALS:
     void navigateRequested(const QString &path);
 
 private:
-    QWidget *statCard(const QString &caption, const char *name, QLabel **value);
-
     CategoryService *m_service;
     core::AuthService *m_auth;
     widgets::BaseTable *m_table;
     ParentCategoryPicker *m_parents;
-    QLabel *m_total = nullptr;
-    QLabel *m_main = nullptr;
-    QLabel *m_sub = nullptr;
+    widgets::StatCards *m_cards = nullptr;
 };
 
 } // namespace velmo::catalogue

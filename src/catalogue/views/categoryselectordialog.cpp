@@ -7,8 +7,8 @@ namespace velmo::catalogue {
 
 using core::t;
 
-widgets::GenericSelectorDialog *CategorySelectorDialog::open(QWidget *parent,
-                                                             const QVector<QJsonObject> &rows,
+widgets::GenericSelectorDialog *CategorySelectorDialog::open(QWidget *parent, widgets::ListSource source,
+                                                             const widgets::ListQueryOptions &options,
                                                              std::function<void(const QJsonObject &)> chosen,
                                                              bool offerAddNew) {
     widgets::SelectorConfig config;
@@ -22,8 +22,9 @@ widgets::GenericSelectorDialog *CategorySelectorDialog::open(QWidget *parent,
     config.filterColumns = {{QStringLiteral("name"), QStringLiteral("Name")},
                             {QStringLiteral("hsn_code"), QStringLiteral("HSN Code")},
                             {QStringLiteral("gst_percent"), QStringLiteral("GST %")}};
-    config.data = rows;
-    config.pageSize = 8;
+    config.source = std::move(source);
+    config.queryOptions = options;
+    config.pageSize = options.pageSize;
     config.widthFraction = 0.85;
     if (offerAddNew)
         config.addNewLabel = QStringLiteral("Add New Category");

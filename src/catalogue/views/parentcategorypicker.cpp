@@ -5,6 +5,7 @@
 #include "catalogue/views/categoryselectordialog.h"
 
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QWidget>
 
 Q_LOGGING_CATEGORY(lcCatalogue, "velmo.catalogue")
@@ -16,35 +17,25 @@ ParentCategoryPicker::ParentCategoryPicker(CategoryService *service, QWidget *pa
     , m_service(service)
     , m_parentWidget(parent) {}
 
-void ParentCategoryPicker::open(std::function<void(const QJsonObject &)> chosen) {
-    if (m_loaded) {
-        show(std::move(chosen));
-        return;
-    }
-    if (m_loading)
-        return;
-    m_loading = true;
-    core::ApiRequest *request = m_service->getAll(this);
-    connect(request, &core::ApiRequest::finished, this,
-            [this, chosen = std::move(chosen)](const core::ApiResult &result) {
-                m_loading = false;
-                m_rows.clear();
-                const QJsonArray rows = CategoryService::rowsOf(result);
-                if (result.success() && !rows.isEmpty()) {
-                    for (const QJsonValue &row : rows) {
-                        if (category::isMain(row.toObject()))
-                            m_rows.append(row.toObject());
-                    }
-                    m_loaded = true;
-                } else {
-                    qCWarning(lcCatalogue) << "main categories could not be loaded; status" << result.status;
-                }
-                show(chosen);
-            });
+widgets::ListSource ParentCategoryPicker::source() const {
+    return [service = QPointer<CategoryService>(m_service)](const core::ListQuery &query,
+                                                            QObject *owner) -> core::ApiRequest * {
+        return service ? service->list(query, owner) : nullptr;
+    };
 }
 
-void ParentCategoryPicker::show(std::function<void(const QJsonObject &)> chosen) {
-    CategorySelectorDialog::open(m_parentWidget, m_rows, std::move(chosen));
+widgets::ListQueryOptions ParentCategoryPicker::queryOptions() {
+    widgets::ListQueryOptions options;
+    options.pageSize = PageSize;
+    options.typedFilterKeys = {QStringLiteral("name"), QStringLiteral("hsn_code"),
+                               QStringLiteral("gst_percent")};
+    // Only a main category can be a parent; the filter boxes never lift that.
+    options.fixedFilters.insert(QStringLiteral("category_type"), category::MainType);
+    return options;
+}
+
+void ParentCategoryPicker::open(std::function<void(const QJsonObject &)> chosen) {
+    CategorySelectorDialog::open(m_parentWidget, source(), queryOptions(), std::move(chosen));
 }
 
 } // namespace velmo::catalogue

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/widgets/listquerycontroller.h"
+
 #include <QJsonObject>
 #include <QObject>
-#include <QVector>
 
 #include <functional>
 
@@ -12,25 +13,24 @@ namespace velmo::catalogue {
 
 class CategoryService;
 
-// Opens the category picker over the main categories, loaded once per page; a failed or empty load
-// leaves the picker empty and is tried again the next time the picker is asked for.
+// Opens the category picker over the main categories, asked of the server a page at a time with
+// the picker's own filters: the category list's source with the main type as a fixed filter.
 class ParentCategoryPicker : public QObject {
     Q_OBJECT
 public:
+    static constexpr int PageSize = 8;
+
     ParentCategoryPicker(CategoryService *service, QWidget *parent);
 
     void open(std::function<void(const QJsonObject &record)> chosen);
-    bool isLoaded() const { return m_loaded; }
-    const QVector<QJsonObject> &mainCategories() const { return m_rows; }
+
+    // Where the picker's rows come from, and how its filter boxes become the query.
+    widgets::ListSource source() const;
+    static widgets::ListQueryOptions queryOptions();
 
 private:
-    void show(std::function<void(const QJsonObject &)> chosen);
-
     CategoryService *m_service;
     QWidget *m_parentWidget;
-    QVector<QJsonObject> m_rows;
-    bool m_loaded = false;
-    bool m_loading = false;
 };
 
 } // namespace velmo::catalogue

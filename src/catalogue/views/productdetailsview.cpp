@@ -7,6 +7,8 @@
 #include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/jsonvalues.h"
+#include "core/widgets/views/detailpage.h"
+#include "core/widgets/views/scrollpage.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -116,48 +117,33 @@ ProductDetailsView::ProductDetailsView(const QString &productId, ProductService 
     , m_id(productId)
     , m_service(service) {
     setObjectName(QStringLiteral("app-view-product"));
+    widgets::DetailPage::Options options;
+    options.backCaption = QStringLiteral("← Back");
+    options.backName = QStringLiteral("productBack");
+    options.back = widgets::DetailPage::BackPlacement::LinkAbove;
+    options.header.upperEyebrow = false;
+    options.header.textSpacing = core::theme::SpaceLg;
+    options.header.wrapSubtitle = true;
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-    auto *page = new QWidget(scroll);
-    scroll->setWidget(page);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(core::theme::SpaceXl, core::theme::SpaceXl, core::theme::SpaceXl,
-                               core::theme::SpaceXl);
-    layout->setSpacing(core::theme::SpaceLg);
+    m_detail = new widgets::DetailPage(options, this);
+    outer->addWidget(m_detail);
+    connect(m_detail, &widgets::DetailPage::backRequested, this, &ProductDetailsView::backRequested);
+    QVBoxLayout *layout = m_detail->content();
+    QWidget *page = m_detail->contentWidget();
 
-    auto *back = new QPushButton(t("← Back"), page);
-    back->setObjectName(QStringLiteral("productBack"));
-    back->setProperty("role", QStringLiteral("link"));
-    connect(back, &QPushButton::clicked, this, &ProductDetailsView::backRequested);
-    auto *backRow = new QHBoxLayout;
-    backRow->addWidget(back);
-    backRow->addStretch();
-    layout->addLayout(backRow);
-
-    auto *eyebrow = new QLabel(t("Product"), page);
-    eyebrow->setProperty("role", QStringLiteral("eyebrow"));
-    m_name = new QLabel(t("Loading..."), page);
-    m_name->setObjectName(QStringLiteral("productName"));
-    m_name->setProperty("role", QStringLiteral("heading"));
-    m_description = new QLabel(page);
-    m_description->setProperty("role", QStringLiteral("muted"));
-    m_description->setWordWrap(true);
-    m_baseTag = new QLabel(page);
-    m_packTag = new QLabel(page);
+    widgets::PageHeader *header = m_detail->header();
+    header->setEyebrow(QStringLiteral("Product"));
+    header->title()->setObjectName(QStringLiteral("productName"));
+    m_baseTag = new QLabel(header);
+    m_packTag = new QLabel(header);
     for (QLabel *tag : {m_baseTag, m_packTag})
         tag->setProperty("role", QStringLiteral("info"));
     auto *tags = new QHBoxLayout;
     tags->addWidget(m_baseTag);
     tags->addWidget(m_packTag);
     tags->addStretch();
-    layout->addWidget(eyebrow);
-    layout->addWidget(m_name);
-    layout->addWidget(m_description);
-    layout->addLayout(tags);
+    header->texts()->addLayout(tags);
 
     auto *columns = new QHBoxLayout;
     columns->setSpacing(core::theme::SpaceLg);
@@ -205,13 +191,12 @@ ProductDetailsView::ProductDetailsView(const QString &productId, ProductService 
     connect(m_next, &QPushButton::clicked, this, [this] { loadHistory(m_page + 1); });
     layout->addStretch();
 
-    // The three loads run together; each fills its own part and a failure leaves it as it was.
-    core::ApiRequest *product = m_service->getById(m_id, this);
-    core::onFinished(product, this, [this, product](const core::ApiResult &result) {
-        product->deleteLater();
-        if (result.success())
-            showProduct(result.data.toObject());
-    });
+    // The three loads run together: the product's decides the page's state; the trend and the
+    // history each fill their own part, and a failure leaves it as it was.
+    m_detail->setLoader([this](QObject *owner) { return m_service->getById(m_id, owner); });
+    connect(m_detail, &widgets::DetailPage::loaded, this,
+            [this](const core::ApiResult &result) { showProduct(result.data.toObject()); });
+    m_detail->reload();
     core::ApiRequest *trend = m_service->getTrend(m_id, this);
     core::onFinished(trend, this, [this, trend](const core::ApiResult &result) {
         trend->deleteLater();
@@ -224,9 +209,8 @@ ProductDetailsView::ProductDetailsView(const QString &productId, ProductService 
 void ProductDetailsView::showProduct(const QJsonObject &json) {
     m_product = json;
     const Product p = Product::fromJson(json);
-    m_name->setText(p.productName);
-    m_description->setText(p.description);
-    m_description->setVisible(!p.description.isEmpty());
+    m_detail->header()->setTitleText(p.productName);
+    m_detail->header()->setSubtitleText(p.description);
     m_baseTag->setText(t("Base: {{unit}}", {{QStringLiteral("unit"), orNa(p.baseUnit)}}));
     m_packTag->setText(t("Pack: {{size}} {{label}}",
                          {{QStringLiteral("size"), wire::text(json.value(QStringLiteral("pack_size")))},

@@ -11,6 +11,10 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
+namespace velmo::widgets {
+class DetailPage;
+}
+
 namespace velmo::catalogue {
 
 class ProductService;
@@ -53,8 +57,7 @@ private:
     QString m_id;
     ProductService *m_service;
     QJsonObject m_product;
-    QLabel *m_name;
-    QLabel *m_description;
+    widgets::DetailPage *m_detail;
     QLabel *m_baseTag;
     QLabel *m_packTag;
     QFormLayout *m_details;

@@ -8,6 +8,7 @@
 #include "core/views/theme.h"
 #include "core/widgets/csvservice.h"
 #include "core/widgets/views/dialogseams.h"
+#include "core/widgets/views/pageheader.h"
 #include "reporting/views/reportlauncher.h"
 
 #include <QFileInfo>
@@ -53,28 +54,15 @@ ProductImportExportView::ProductImportExportView(ProductService *service, core::
                                core::theme::SpaceLg);
     layout->setSpacing(core::theme::SpaceLg);
 
-    auto *head = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *eyebrow = new QLabel(t("Stock Hub").toUpper(), this);
-    eyebrow->setProperty("role", QStringLiteral("eyebrow"));
-    auto *title = new QLabel(t("Product Import / Export"), this);
-    title->setProperty("role", QStringLiteral("heading"));
-    auto *subtitle =
-        new QLabel(t("Bring products in from a spreadsheet, or take the catalogue out as a file"), this);
-    subtitle->setProperty("role", QStringLiteral("muted"));
-    subtitle->setWordWrap(true);
-    texts->addWidget(eyebrow);
-    texts->addWidget(title);
-    texts->addWidget(subtitle);
-    head->addLayout(texts, 1);
-    auto *back = new QPushButton(t("← Back"), this);
-    back->setObjectName(QStringLiteral("importBack"));
-    back->setAutoDefault(false);
-    head->addWidget(back, 0, Qt::AlignBottom);
+    auto *head = new widgets::PageHeader({.wrapSubtitle = true}, this);
+    head->setEyebrow(QStringLiteral("Stock Hub"));
+    head->setTitle(QStringLiteral("Product Import / Export"));
+    head->setSubtitle(
+        QStringLiteral("Bring products in from a spreadsheet, or take the catalogue out as a file"));
+    QPushButton *back = head->addAction({QStringLiteral("← Back"), QStringLiteral("importBack")});
     connect(back, &QPushButton::clicked, this,
             [this] { Q_EMIT navigateRequested(core::DASHBOARD_ROUTES::PRODUCTS::ALL); });
-    layout->addLayout(head);
+    layout->addWidget(head);
 
     // Export: the server's product report, and the template a new file starts from.
     auto *exportButtons = new QWidget(this);

@@ -9,14 +9,14 @@
 #include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/basetable.h"
+#include "core/widgets/views/hubtabs.h"
+#include "core/widgets/views/statcards.h"
 #include "core/wirejson.h"
 #include "reporting/views/reportlauncher.h"
 
 #include <QButtonGroup>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QJsonArray>
-#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -32,29 +32,20 @@ const QString kManage = QStringLiteral("manage_products");
 const QString kCorrection = QStringLiteral("correction");
 } // namespace
 
+namespace {
+// Any change of tab opens its page: a click, the arrow keys on the bar, or the window's
+// Alt+Left / Alt+Right.
+QList<HubTab> stockHubTabs() {
+    return {{core::DASHBOARD_ROUTES::INVENTORY::ROOT, QStringLiteral("Stock List")},
+            {core::DASHBOARD_ROUTES::PRODUCTS::ROOT, QStringLiteral("Product List")},
+            {core::DASHBOARD_ROUTES::TNMSC::ROOT, QStringLiteral("TNMSC Rates")}};
+}
+} // namespace
+
 StockHubTabs::StockHubTabs(Tab current, QWidget *parent)
-    : QWidget(parent)
-    , m_tabs(new QTabBar(this)) {
+    : HubTabs(stockHubTabs(), stockHubTabs().value(current).path, parent) {
     setObjectName(QStringLiteral("app-stock-hub-layout"));
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_tabs->setObjectName(QStringLiteral("stockHubTabs"));
-    m_tabs->addTab(t("Stock List"));
-    m_tabs->addTab(t("Product List"));
-    m_tabs->addTab(t("TNMSC Rates"));
-    m_tabs->setCurrentIndex(current);
-    m_tabs->setDrawBase(false);
-    layout->addWidget(m_tabs);
-    layout->addStretch();
-    // Any change of tab opens its page: a click, the arrow keys on the bar, or the window's
-    // Alt+Left / Alt+Right.
-    connect(m_tabs, &QTabBar::currentChanged, this, [this, current](int index) {
-        if (index == current || index < 0)
-            return;
-        const QString paths[] = {core::DASHBOARD_ROUTES::INVENTORY::ROOT,
-                                 core::DASHBOARD_ROUTES::PRODUCTS::ROOT, core::DASHBOARD_ROUTES::TNMSC::ROOT};
-        Q_EMIT navigateRequested(paths[index]);
-    });
+    tabBar()->setObjectName(QStringLiteral("stockHubTabs"));
 }
 
 ProductListView::ProductListView(ProductService *service, core::AuthService *auth, QWidget *parent)
@@ -107,14 +98,18 @@ ProductListView::ProductListView(ProductService *service, core::AuthService *aut
     auto *top = new QWidget(m_table);
     auto *topLayout = new QVBoxLayout(top);
     topLayout->setContentsMargins(0, 0, 0, 0);
-    auto *cards = new QHBoxLayout;
-    cards->setSpacing(core::theme::SpaceMd);
-    cards->addWidget(statCard(t("Total Products"), t("active catalog size"), "statTotalProducts", &m_total));
-    cards->addWidget(statCard(t("My Products"), t("custom catalog size"), "statMyProducts", &m_mine));
-    cards->addWidget(statCard(t("Available Stock"), t("tracked stock batches"), "statStock", &m_stock));
-    cards->addWidget(statCard(t("Categories"), t("categorized inventory"), "statCategories", &m_categories));
-    m_categories->setText(t("Active"));
-    topLayout->addLayout(cards);
+    // "-" until the server's figures are in: a card never shows 0 for a count it does not have.
+    m_cards = new StatCards({{QStringLiteral("statTotalProducts"), QStringLiteral("Total Products"),
+                              QStringLiteral("active catalog size")},
+                             {QStringLiteral("statMyProducts"), QStringLiteral("My Products"),
+                              QStringLiteral("custom catalog size")},
+                             {QStringLiteral("statStock"), QStringLiteral("Available Stock"),
+                              QStringLiteral("tracked stock batches")},
+                             {QStringLiteral("statCategories"), QStringLiteral("Categories"),
+                              QStringLiteral("categorized inventory")}},
+                            top);
+    m_cards->setValueCaption(QStringLiteral("statCategories"), QStringLiteral("Active"));
+    topLayout->addWidget(m_cards);
 
     auto *toggle = new QHBoxLayout;
     m_allButton = new QPushButton(t("All Products"), top);
@@ -157,27 +152,6 @@ ProductListView::ProductListView(ProductService *service, core::AuthService *aut
     m_table->reload();
 }
 
-QWidget *ProductListView::statCard(const QString &caption, const QString &note, const char *name,
-                                   QLabel **value) {
-    auto *card = new QFrame(this);
-    card->setProperty("role", QStringLiteral("card"));
-    auto *box = new QVBoxLayout(card);
-    box->setContentsMargins(core::theme::SpaceLg, core::theme::SpaceMd, core::theme::SpaceLg,
-                            core::theme::SpaceMd);
-    auto *label = new QLabel(caption, card);
-    label->setProperty("role", QStringLiteral("statLabel"));
-    // "-" until the server's figures are in: a card never shows 0 for a count it does not have.
-    *value = new QLabel(QStringLiteral("-"), card);
-    (*value)->setObjectName(QString::fromLatin1(name));
-    (*value)->setProperty("role", QStringLiteral("statValue"));
-    auto *hint = new QLabel(note, card);
-    hint->setProperty("role", QStringLiteral("muted"));
-    box->addWidget(label);
-    box->addWidget(*value);
-    box->addWidget(hint);
-    return card;
-}
-
 ListQueryController *ProductListView::query() const {
     return m_table->query();
 }
@@ -199,14 +173,15 @@ void ProductListView::loadSummary() {
             const std::optional<double> value = core::wire::optNumber(summary, QLatin1String(key));
             return result.success() && value ? QString::number(qint64(*value)) : QStringLiteral("-");
         };
-        m_mine->setText(count("my_products"));
-        m_stock->setText(count("total_stock_batches"));
+        m_cards->setValue(QStringLiteral("statMyProducts"), count("my_products"));
+        m_cards->setValue(QStringLiteral("statStock"), count("total_stock_batches"));
     });
 }
 
 void ProductListView::onLoaded(const core::ApiResult &result) {
     if (!result.success() || result.data.isNull() || result.data.isUndefined()) {
-        m_total->setText(QStringLiteral("-")); // the list says why; the card has no count
+        m_cards->setValue(QStringLiteral("statTotalProducts"),
+                          {}); // the list says why; the card has no count
         return;
     }
     // The rows as the table shows them: derived lines and badges beside the server's fields.
@@ -222,7 +197,7 @@ void ProductListView::onLoaded(const core::ApiResult &result) {
         mapped.data = page;
     }
     m_table->setResult(mapped);
-    m_total->setText(QString::number(result.total()));
+    m_cards->setValue(QStringLiteral("statTotalProducts"), QString::number(result.total()));
 }
 
 } // namespace velmo::catalogue

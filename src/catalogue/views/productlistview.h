@@ -1,16 +1,16 @@
 #pragma once
 
 #include "core/api/apiresult.h"
+#include "core/widgets/views/hubtabs.h"
 
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
-class QTabBar;
 
 namespace velmo::widgets {
 class BaseTable;
 class ListQueryController;
+class StatCards;
 } // namespace velmo::widgets
 
 namespace velmo::core {
@@ -22,18 +22,11 @@ namespace velmo::catalogue {
 class ProductService;
 
 // The stock hub's three tabs (app-stock-hub-layout): Stock List, Product List, TNMSC Rates.
-class StockHubTabs : public QWidget {
+class StockHubTabs : public widgets::HubTabs {
     Q_OBJECT
 public:
     enum Tab { StockList, ProductList, TnmscRates };
     explicit StockHubTabs(Tab current, QWidget *parent = nullptr);
-    QTabBar *tabBar() const { return m_tabs; }
-
-Q_SIGNALS:
-    void navigateRequested(const QString &path);
-
-private:
-    QTabBar *m_tabs;
 };
 
 // app-all-products: summary cards, the origin toggle and the server-paged product list.
@@ -49,7 +42,6 @@ Q_SIGNALS:
     void navigateRequested(const QString &path);
 
 private:
-    QWidget *statCard(const QString &caption, const QString &note, const char *name, QLabel **value);
     void loadSummary();
     void onLoaded(const core::ApiResult &result);
     void setOnlyMine(bool onlyMine);
@@ -59,10 +51,7 @@ private:
     widgets::BaseTable *m_table = nullptr;
     QPushButton *m_allButton = nullptr;
     QPushButton *m_mineButton = nullptr;
-    QLabel *m_total = nullptr;
-    QLabel *m_mine = nullptr;
-    QLabel *m_stock = nullptr;
-    QLabel *m_categories = nullptr;
+    widgets::StatCards *m_cards = nullptr;
     bool m_mapping = false;
 };
 

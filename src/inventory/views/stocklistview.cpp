@@ -15,6 +15,8 @@
 #include "core/widgets/views/liststate.h"
 #include "core/widgets/views/loadingspinner.h"
 #include "core/widgets/views/modalalert.h"
+#include "core/widgets/views/pageheader.h"
+#include "core/widgets/views/statcards.h"
 #include "core/widgets/withloadingandalert.h"
 #include "inventory/inventoryservice.h"
 #include "inventory/views/stockcelldelegate.h"
@@ -108,28 +110,6 @@ private:
     StockListView *m_view;
     QTableView *m_table;
 };
-
-QWidget *statCard(QWidget *parent, const QString &caption, const QString &note, const char *name,
-                  QLabel **value) {
-    auto *card = new QFrame(parent);
-    card->setProperty("role", QStringLiteral("card"));
-    auto *box = new QVBoxLayout(card);
-    box->setContentsMargins(core::theme::SpaceLg, core::theme::SpaceMd, core::theme::SpaceLg,
-                            core::theme::SpaceMd);
-    auto *label = new QLabel(caption, card);
-    label->setProperty("role", QStringLiteral("statLabel"));
-    label->setWordWrap(true);
-    *value = new QLabel(QStringLiteral("-"), card);
-    (*value)->setObjectName(QString::fromLatin1(name));
-    (*value)->setProperty("role", QStringLiteral("statValue"));
-    auto *hint = new QLabel(note, card);
-    hint->setProperty("role", QStringLiteral("muted"));
-    hint->setWordWrap(true);
-    box->addWidget(label);
-    box->addWidget(*value);
-    box->addWidget(hint);
-    return card;
-}
 
 } // namespace
 
@@ -271,19 +251,16 @@ StockListView::StockListView(InventoryService *service, core::AuthService *auth,
 }
 
 QWidget *StockListView::buildCards() {
-    auto *cards = new QWidget(this);
-    auto *row = new QHBoxLayout(cards);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(core::theme::SpaceMd);
-    row->addWidget(
-        statCard(cards, t("Total Stock Worth"), t("based on purchase cost"), "kpiTotalStockWorth", &m_worth));
-    row->addWidget(statCard(cards, t("Potential Margin"), t("profit from current stock"),
-                            "kpiPotentialMargin", &m_margin));
-    row->addWidget(statCard(cards, t("Near Expiry Worth"), t("expiring within 90 days"), "kpiNearExpiryWorth",
-                            &m_nearExpiry));
-    row->addWidget(
-        statCard(cards, t("Low Stock Items"), t("qty <= 10 in stock"), "kpiLowStockItems", &m_lowStock));
-    return cards;
+    m_cards = new StatCards({{QStringLiteral("kpiTotalStockWorth"), QStringLiteral("Total Stock Worth"),
+                              QStringLiteral("based on purchase cost")},
+                             {QStringLiteral("kpiPotentialMargin"), QStringLiteral("Potential Margin"),
+                              QStringLiteral("profit from current stock")},
+                             {QStringLiteral("kpiNearExpiryWorth"), QStringLiteral("Near Expiry Worth"),
+                              QStringLiteral("expiring within 90 days")},
+                             {QStringLiteral("kpiLowStockItems"), QStringLiteral("Low Stock Items"),
+                              QStringLiteral("qty <= 10 in stock")}},
+                            this);
+    return m_cards;
 }
 
 QWidget *StockListView::buildToolbar() {
@@ -425,14 +402,9 @@ void StockListView::addHeaderButtons() {
     add->setVisible(canAdd);
 
     // The buttons sit in the table's header row, beside the title.
-    QLayoutItem *first = m_table->layout() ? m_table->layout()->itemAt(0) : nullptr;
-    auto *headerRow = first ? qobject_cast<QBoxLayout *>(first->layout()) : nullptr;
     for (QPushButton *button : {refresh, report, add}) {
         button->setAutoDefault(false);
-        if (headerRow) {
-            button->setParent(m_table);
-            headerRow->addWidget(button, 0, Qt::AlignBottom);
-        }
+        m_table->header()->addWidget(button);
     }
 }
 
@@ -488,14 +460,17 @@ void StockListView::setMode(StockListController::ViewMode mode) {
 void StockListView::showPage() {
     const stocklist::Page &page = m_controller->currentPage();
     if (page.kpis.present) {
-        m_worth->setText(StockListController::rupeeText(page.kpis.total_stock_worth));
-        m_margin->setText(StockListController::rupeeText(page.kpis.potential_profit_margin));
-        m_nearExpiry->setText(StockListController::rupeeText(page.kpis.near_expiry_worth));
-        m_lowStock->setText(QString::number(qint64(page.kpis.low_stock_count)));
+        m_cards->setValue(QStringLiteral("kpiTotalStockWorth"),
+                          StockListController::rupeeText(page.kpis.total_stock_worth));
+        m_cards->setValue(QStringLiteral("kpiPotentialMargin"),
+                          StockListController::rupeeText(page.kpis.potential_profit_margin));
+        m_cards->setValue(QStringLiteral("kpiNearExpiryWorth"),
+                          StockListController::rupeeText(page.kpis.near_expiry_worth));
+        m_cards->setValue(QStringLiteral("kpiLowStockItems"),
+                          QString::number(qint64(page.kpis.low_stock_count)));
     } else {
         // Figures the answer did not carry are not zero: the cards stay blank.
-        for (QLabel *value : {m_worth, m_margin, m_nearExpiry, m_lowStock})
-            value->setText(QStringLiteral("-"));
+        m_cards->clear();
     }
 
     QJsonArray rows;

@@ -18,7 +18,8 @@ class AuthService;
 
 namespace velmo::widgets {
 class BaseTable;
-}
+class StatCards;
+} // namespace velmo::widgets
 
 namespace velmo::inventory {
 
@@ -63,10 +64,7 @@ private:
     core::AuthService *m_auth;
     StockListController *m_controller;
     widgets::BaseTable *m_table = nullptr;
-    QLabel *m_worth = nullptr;
-    QLabel *m_margin = nullptr;
-    QLabel *m_nearExpiry = nullptr;
-    QLabel *m_lowStock = nullptr;
+    widgets::StatCards *m_cards = nullptr;
     QPushButton *m_batchesButton = nullptr;
     QPushButton *m_productsButton = nullptr;
     QLineEdit *m_productName = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/i18n/languageservice.h"
 #include "core/views/theme.h"
+#include "core/widgets/views/scrollpage.h"
 #include "printing/delays.h"
 #include "printing/posprintservice.h"
 #include "printing/printlog.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -107,14 +107,11 @@ PrintHost::PrintHost(const PosPrintService *service, QWidget *parent)
     bar->addWidget(m_close);
     column->addLayout(bar);
 
-    m_scroll = new QScrollArea(m_card);
+    m_scroll = new widgets::ScrollPage(m_card);
     m_scroll->setObjectName(QStringLiteral("print-host-scroll"));
-    m_scroll->setWidgetResizable(false);
-    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    m_scroll->setFrameShape(QFrame::NoFrame);
     m_preview = new InvoicePreview();
     m_preview->setObjectName(QStringLiteral("print-host-preview"));
-    m_scroll->setWidget(m_preview);
+    m_scroll->setSheet(m_preview);
     column->addWidget(m_scroll, 1);
 
     connect(m_print, &QPushButton::clicked, this, &PrintHost::printAndClose);

@@ -11,7 +11,10 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
+
+namespace velmo::widgets {
+class ScrollPage;
+}
 
 namespace velmo::printing {
 
@@ -104,7 +107,7 @@ private:
     QPushButton *m_print = nullptr;
     QPushButton *m_pdf = nullptr;
     QPushButton *m_close = nullptr;
-    QScrollArea *m_scroll = nullptr;
+    widgets::ScrollPage *m_scroll = nullptr;
     InvoicePreview *m_preview = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "core/i18n/languageservice.h"
 #include "core/views/router.h"
 #include "core/views/theme.h"
+#include "core/widgets/views/scrollpage.h"
 #include "printing/delays.h"
 #include "printing/printlog.h"
 #include "printing/sessionstore.h"
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmo::printing {
@@ -68,13 +68,11 @@ ScheduleRegisterPrintView::ScheduleRegisterPrintView(std::optional<QJsonObject> 
     bar->addWidget(printButton);
     column->addLayout(bar);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto *scroll = new widgets::ScrollPage(this);
     m_preview = new InvoicePreview();
     m_preview->setObjectName(kSection);
     m_preview->setDrawing(m_layout);
-    scroll->setWidget(m_preview);
+    scroll->setSheet(m_preview);
     column->addWidget(scroll, 1);
     setFocusProxy(printButton);
 }

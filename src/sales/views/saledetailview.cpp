@@ -9,8 +9,11 @@
 #include "core/shell/routes.h"
 #include "core/views/theme.h"
 #include "core/widgets/views/confirmdialogs.h"
+#include "core/widgets/views/detailpage.h"
 #include "core/widgets/views/emaildialog.h"
 #include "core/widgets/views/modalalert.h"
+#include "core/widgets/views/pageheader.h"
+#include "core/widgets/views/statuschip.h"
 #include "sales/salesdocs.h"
 #include "sales/salesdocservices.h"
 #include "sales/views/adminpindialog.h"
@@ -39,13 +42,18 @@ namespace routes = core::DASHBOARD_ROUTES;
 // The share service of WhatsApp; its address is the same for every deployment.
 const QString kWhatsAppService = QStringLiteral("https://wa.me/");
 
-QString statusText(const QString &status) {
+// The caption key of a bill state: "partially_returned" reads "Partially returned".
+QString statusKey(const QString &status) {
     if (status.isEmpty())
         return QStringLiteral("-");
     QString s = status;
     s.replace(u'_', u' ');
     s[0] = s[0].toUpper();
-    return t(s);
+    return s;
+}
+
+QString statusText(const QString &status) {
+    return t(statusKey(status));
 }
 
 } // namespace
@@ -64,33 +72,35 @@ SaleDetailView::SaleDetailView(qint64 id, SalesService *sales, AdminPinService *
     , m_pins(pins)
     , m_alert(new widgets::ModalAlert(this)) {
     setObjectName(QStringLiteral("app-view-sales-history"));
-    QVBoxLayout *layout = docs::scrollingPage(this);
-    QWidget *page = layout->parentWidget();
+    widgets::DetailPage::Options options;
+    options.backName = QStringLiteral("saleBack");
+    options.failureTitle = QStringLiteral("Failed to load invoice details");
+    options.header.upperEyebrow = false;
+    options.header.textSpacing = -1;
+    options.header.actionAlignment = Qt::AlignTop;
+    options.margin = -1;
+    options.spacing = core::theme::SpaceMd;
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_page = new widgets::DetailPage(options, this);
+    outer->addWidget(m_page);
+    QVBoxLayout *layout = m_page->content();
+    QWidget *page = m_page->contentWidget();
 
     // Header: title, the bill's number and state, and the actions.
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    auto *eyebrow = new QLabel(t("Retail Sales"), page);
-    eyebrow->setProperty("role", QStringLiteral("eyebrow"));
-    auto *heading = new QLabel(t("Sales Invoice Details"), page);
-    heading->setProperty("role", QStringLiteral("heading"));
+    widgets::PageHeader *header = m_page->header();
+    header->setEyebrow(QStringLiteral("Retail Sales"));
+    header->setTitle(QStringLiteral("Sales Invoice Details"));
     auto *numberRow = new QHBoxLayout;
-    m_title = new QLabel(page);
+    m_title = new QLabel(header);
     m_title->setObjectName(QStringLiteral("saleInvoiceNo"));
     m_title->setProperty("role", QStringLiteral("subheading"));
-    m_status = docs::chip(QString(), QStringLiteral("secondary"), page);
+    m_status = new widgets::StatusChip(docs::invoiceStatuses(), header);
     m_status->setObjectName(QStringLiteral("saleStatus"));
     numberRow->addWidget(m_title);
     numberRow->addWidget(m_status);
     numberRow->addStretch();
-    titles->addWidget(eyebrow);
-    titles->addWidget(heading);
-    titles->addLayout(numberRow);
-    header->addLayout(titles, 1);
-    auto *back = new QPushButton(t("Back"), page);
-    back->setObjectName(QStringLiteral("saleBack"));
-    header->addWidget(back, 0, Qt::AlignTop);
-    layout->addLayout(header);
+    header->texts()->addLayout(numberRow);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(core::theme::SpaceSm);
@@ -165,7 +175,16 @@ SaleDetailView::SaleDetailView(qint64 id, SalesService *sales, AdminPinService *
                     money->addRow(QStringLiteral("Remaining Due"), QStringLiteral("saleRemainingDue")));
     layout->addWidget(money);
 
-    connect(back, &QPushButton::clicked, this, &SaleDetailView::backRequested);
+    connect(m_page, &widgets::DetailPage::backRequested, this, &SaleDetailView::backRequested);
+    m_page->setLoader([this](QObject *owner) { return m_sales->getById(m_id, owner); });
+    connect(m_page, &widgets::DetailPage::loaded, this, [this](const core::ApiResult &result) {
+        if (!result.data.isObject()) {
+            m_page->showFailure(docs::failureText(result));
+            return;
+        }
+        display(result.data.toObject());
+        Q_EMIT loaded();
+    });
     load();
 }
 
@@ -184,19 +203,7 @@ void SaleDetailView::showAlert(const QString &status, const QString &title, cons
 }
 
 void SaleDetailView::load() {
-    delete m_loading;
-    core::ApiRequest *request = m_sales->getById(m_id, this);
-    m_loading = request;
-    core::onFinished(request, this, [this, request](const core::ApiResult &result) {
-        request->deleteLater();
-        if (!result.success() || !result.data.isObject()) {
-            showAlert(QStringLiteral("error"), t("Failed to load invoice details"),
-                      docs::failureText(result));
-            return;
-        }
-        display(result.data.toObject());
-        Q_EMIT loaded();
-    });
+    m_page->reload();
 }
 
 void SaleDetailView::display(const QJsonObject &sale) {
@@ -204,7 +211,7 @@ void SaleDetailView::display(const QJsonObject &sale) {
     const QString invoiceNo = wire::text(sale, QLatin1String("invoice_no"));
     m_title->setText(invoiceNo);
     const QString status = wire::text(sale, QLatin1String("invoice_status"));
-    docs::setChip(m_status, statusText(status), docs::invoiceStatusColour(status));
+    m_status->setStatus(status, statusKey(status));
     const QString customer = saleCustomerName(sale);
     m_fields[QStringLiteral("customer_name")]->setText(customer.isEmpty() ? t("Walk-in Customer") : customer);
     const qint64 customerId = wire::integer(sale, QLatin1String("customer_id"));

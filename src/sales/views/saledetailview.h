@@ -12,8 +12,10 @@ namespace velmo::core {
 class ApiRequest;
 }
 namespace velmo::widgets {
+class DetailPage;
 class ModalAlert;
-}
+class StatusChip;
+} // namespace velmo::widgets
 
 namespace velmo::sales {
 
@@ -61,11 +63,11 @@ private:
     QJsonObject m_sale;
     QHash<QString, QLabel *> m_fields;
     QLabel *m_title = nullptr;
-    QLabel *m_status = nullptr;
+    widgets::StatusChip *m_status = nullptr;
+    widgets::DetailPage *m_page = nullptr;
     QTableWidget *m_items = nullptr;
     QList<QPushButton *> m_actions;
     widgets::ModalAlert *m_alert;
-    QPointer<core::ApiRequest> m_loading;
 };
 
 // Reprints a saved bill through the invoice print host in the counter's configured format.

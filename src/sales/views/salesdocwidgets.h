@@ -14,13 +14,10 @@ namespace velmo::core {
 struct ApiResult;
 }
 
-// Small pieces the sales-area screens share: money text, cards of label/value pairs, stat cards.
+// Small pieces the sales-area screens share: money text, cards of label/value pairs, state colours.
 namespace velmo::sales::docs {
 
 using velmo::sales::rupees;
-// The body of a view that scrolls as one page; returns the page's column (its parent widget is the
-// page).
-QVBoxLayout *scrollingPage(QWidget *view);
 // A figure with up to two decimals and no trailing zeros (quantities).
 QString quantityText(double value);
 // The failure text of a call: the server's words, else the transport's, else the status text, else
@@ -44,17 +41,10 @@ private:
     int m_rows = 0;
 };
 
-// A card with a caption, a big value and a hint line.
-QFrame *statCard(const QString &caption, const QString &hint, const QString &objectName, QLabel **value,
-                 QWidget *parent);
-
-// A coloured status chip (success, warning, info, danger).
-QLabel *chip(const QString &text, const QString &colour, QWidget *parent);
-void setChip(QLabel *label, const QString &text, const QString &colour);
-
-// Colours of the bill and payment states, as the lists show them.
-QString invoiceStatusColour(const QString &status);
-QString paymentStatusColour(const QString &status);
-QString returnStatusColour(const QString &status);
+// The status tables of the bill, payment and return states (core/widgets/statustones.h), registered
+// on first use; a StatusChip of the sales screens names one of these.
+QString invoiceStatuses();
+QString paymentStatuses();
+QString returnStatuses();
 
 } // namespace velmo::sales::docs

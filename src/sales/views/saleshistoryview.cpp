@@ -8,6 +8,7 @@
 #include "core/views/theme.h"
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/modalalert.h"
+#include "core/widgets/views/statcards.h"
 #include "core/wirejson.h"
 #include "reporting/views/reportlauncher.h"
 #include "sales/salesdocs.h"
@@ -15,6 +16,7 @@
 #include "sales/views/salesdocwidgets.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -98,18 +100,15 @@ SalesHistoryView::SalesHistoryView(SalesService *service, QWidget *parent)
     bar->addWidget(newSale);
     layout->addLayout(bar);
 
-    m_statsRow = new QWidget(this);
-    auto *cards = new QHBoxLayout(m_statsRow);
-    cards->setContentsMargins(0, 0, 0, 0);
-    cards->setSpacing(core::theme::SpaceMd);
-    cards->addWidget(docs::statCard(QStringLiteral("Today Sales"), QStringLiteral("Current day turnover"),
-                                    QStringLiteral("statTodaySales"), &m_todaySales, m_statsRow));
-    cards->addWidget(docs::statCard(QStringLiteral("Today Profit"), QStringLiteral("Estimated net margin"),
-                                    QStringLiteral("statTodayProfit"), &m_todayProfit, m_statsRow));
-    cards->addWidget(docs::statCard(QStringLiteral("Month Sales"), QStringLiteral("Monthly accumulation"),
-                                    QStringLiteral("statMonthSales"), &m_monthSales, m_statsRow));
-    cards->addWidget(docs::statCard(QStringLiteral("Month Profit"), QStringLiteral("Monthly net margin"),
-                                    QStringLiteral("statMonthProfit"), &m_monthProfit, m_statsRow));
+    m_statsRow = new widgets::StatCards({{QStringLiteral("statTodaySales"), QStringLiteral("Today Sales"),
+                                          QStringLiteral("Current day turnover")},
+                                         {QStringLiteral("statTodayProfit"), QStringLiteral("Today Profit"),
+                                          QStringLiteral("Estimated net margin")},
+                                         {QStringLiteral("statMonthSales"), QStringLiteral("Month Sales"),
+                                          QStringLiteral("Monthly accumulation")},
+                                         {QStringLiteral("statMonthProfit"), QStringLiteral("Month Profit"),
+                                          QStringLiteral("Monthly net margin")}},
+                                        this);
     m_stack = new QStackedWidget(this);
     m_sales = makeSalesTable();
     m_sales->addTopWidget(m_statsRow);
@@ -273,15 +272,12 @@ BaseTable *SalesHistoryView::currentTable() const {
 }
 
 QLabel *SalesHistoryView::statValue(const QString &key) const {
-    if (key == QLatin1String("today_sales"))
-        return m_todaySales;
-    if (key == QLatin1String("today_profit"))
-        return m_todayProfit;
-    if (key == QLatin1String("month_sales"))
-        return m_monthSales;
-    if (key == QLatin1String("month_profit"))
-        return m_monthProfit;
-    return nullptr;
+    static const QHash<QString, QString> cards = {
+        {QStringLiteral("today_sales"), QStringLiteral("statTodaySales")},
+        {QStringLiteral("today_profit"), QStringLiteral("statTodayProfit")},
+        {QStringLiteral("month_sales"), QStringLiteral("statMonthSales")},
+        {QStringLiteral("month_profit"), QStringLiteral("statMonthProfit")}};
+    return m_statsRow->value(cards.value(key));
 }
 
 void SalesHistoryView::setTab(int index) {
@@ -328,11 +324,11 @@ void SalesHistoryView::loadStats() {
         request->deleteLater();
         const QJsonObject stats = result.data.toObject();
         for (const char *key : {"today_sales", "today_profit", "month_sales", "month_profit"}) {
-            QLabel *label = statValue(QString::fromLatin1(key));
             // A failed load, or a figure that is missing or unreadable, leaves its card empty rather
             // than showing ₹0.00 as if nothing was sold. Figures sent as text ("1234.50") count.
             const auto amount = core::wire::optNumber(stats.value(QLatin1String(key)));
-            label->setText(result.success() && amount ? docs::rupees(*amount) : QStringLiteral("-"));
+            statValue(QString::fromLatin1(key))
+                ->setText(result.success() && amount ? docs::rupees(*amount) : QStringLiteral("-"));
         }
     });
 }

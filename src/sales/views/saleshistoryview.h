@@ -13,6 +13,7 @@ class ApiRequest;
 namespace velmo::widgets {
 class BaseTable;
 class ListQueryController;
+class StatCards;
 } // namespace velmo::widgets
 
 namespace velmo::sales {
@@ -57,11 +58,7 @@ private:
     QStackedWidget *m_stack;
     widgets::BaseTable *m_sales = nullptr;
     widgets::BaseTable *m_audit = nullptr;
-    QWidget *m_statsRow = nullptr;
-    QLabel *m_todaySales = nullptr;
-    QLabel *m_todayProfit = nullptr;
-    QLabel *m_monthSales = nullptr;
-    QLabel *m_monthProfit = nullptr;
+    widgets::StatCards *m_statsRow = nullptr;
     QPointer<core::ApiRequest> m_statsRequest;
 };
 

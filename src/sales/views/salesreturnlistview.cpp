@@ -8,6 +8,8 @@
 #include "core/widgets/views/dialogseams.h"
 #include "core/widgets/views/emaildialog.h"
 #include "core/widgets/views/modalalert.h"
+#include "core/widgets/views/pageheader.h"
+#include "core/widgets/views/scrollpage.h"
 #include "reporting/views/reportlauncher.h"
 #include "sales/salesdocs.h"
 #include "sales/salesdocservices.h"
@@ -130,32 +132,24 @@ SalesReturnDetailView::SalesReturnDetailView(qint64 id, SalesReturnService *serv
     , m_service(service)
     , m_alert(new ModalAlert(this)) {
     setObjectName(QStringLiteral("app-view-sales-return"));
-    QVBoxLayout *layout = docs::scrollingPage(this);
-    QWidget *page = layout->parentWidget();
+    widgets::ScrollPage *scroll = widgets::ScrollPage::fill(this, {-1, core::theme::SpaceMd});
+    QVBoxLayout *layout = scroll->body();
+    QWidget *page = scroll->page();
 
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    auto *eyebrow = new QLabel(t("Retail Sales"), page);
-    eyebrow->setProperty("role", QStringLiteral("eyebrow"));
-    auto *heading = new QLabel(t("Sales Return Details"), page);
-    heading->setProperty("role", QStringLiteral("heading"));
-    titles->addWidget(eyebrow);
-    titles->addWidget(heading);
-    header->addLayout(titles, 1);
+    auto *header = new widgets::PageHeader(
+        {.upperEyebrow = false, .textSpacing = -1, .actionAlignment = Qt::AlignTop}, page);
+    header->setEyebrow(QStringLiteral("Retail Sales"));
+    header->setTitle(QStringLiteral("Sales Return Details"));
     auto addButton = [&](const char *caption, const char *name, const char *role) {
-        auto *button = new QPushButton(t(caption), page);
-        button->setObjectName(QString::fromLatin1(name));
-        if (role)
-            button->setProperty("role", QString::fromLatin1(role));
-        header->addWidget(button, 0, Qt::AlignTop);
-        return button;
+        return header->addAction({QString::fromLatin1(caption), QString::fromLatin1(name),
+                                  role ? QString::fromLatin1(role) : QString()});
     };
     auto *edit = addButton("Edit Return", "returnEdit", "primary");
     auto *pdf = addButton("Download PDF", "returnDownloadPdf", nullptr);
     auto *mail = addButton("Email Return", "returnEmailDetail", nullptr);
     auto *create = addButton("Create New Return", "returnCreateNew", nullptr);
     auto *back = addButton("Back", "returnBack", nullptr);
-    layout->addLayout(header);
+    layout->addWidget(header);
 
     auto *cards = new QHBoxLayout;
     auto *info = new docs::InfoCard(QStringLiteral("Return Information"), page);

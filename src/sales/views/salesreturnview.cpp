@@ -8,6 +8,8 @@
 #include "core/widgets/views/emaildialog.h"
 #include "core/widgets/views/genericselectordialog.h"
 #include "core/widgets/views/modalalert.h"
+#include "core/widgets/views/pageheader.h"
+#include "core/widgets/views/scrollpage.h"
 #include "sales/salesdocs.h"
 #include "sales/salesdocservices.h"
 #include "sales/views/salesdocwidgets.h"
@@ -71,28 +73,21 @@ SalesReturnView::SalesReturnView(const Options &options, SalesService *sales, Sa
     m_form.returnDate = options.today.isValid() ? options.today : QDate::currentDate();
     const bool viewOnly = options.mode == Mode::View;
 
-    QVBoxLayout *layout = docs::scrollingPage(this);
-    QWidget *page = layout->parentWidget();
+    widgets::ScrollPage *scroll = widgets::ScrollPage::fill(this, {-1, core::theme::SpaceMd});
+    QVBoxLayout *layout = scroll->body();
+    QWidget *page = scroll->page();
 
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    auto *eyebrow = new QLabel(t("Retail Sales"), page);
-    eyebrow->setProperty("role", QStringLiteral("eyebrow"));
-    m_title = new QLabel(page);
-    m_title->setProperty("role", QStringLiteral("heading"));
-    m_title->setText(options.mode == Mode::Create ? t("Create Sales Return")
-                     : options.mode == Mode::Edit ? t("Edit Sales Return")
-                                                  : t("View Sales Return"));
-    titles->addWidget(eyebrow);
-    titles->addWidget(m_title);
-    header->addLayout(titles, 1);
-    m_loadInvoice = new QPushButton(t("Load Invoice"), page);
-    m_loadInvoice->setObjectName(QStringLiteral("returnLoadInvoice"));
+    auto *header = new widgets::PageHeader(
+        {.upperEyebrow = false, .textSpacing = -1, .actionAlignment = Qt::AlignTop}, page);
+    header->setEyebrow(QStringLiteral("Retail Sales"));
+    header->setTitle(options.mode == Mode::Create ? QStringLiteral("Create Sales Return")
+                     : options.mode == Mode::Edit ? QStringLiteral("Edit Sales Return")
+                                                  : QStringLiteral("View Sales Return"));
+    m_title = header->title();
+    m_loadInvoice = header->addAction({QStringLiteral("Load Invoice"), QStringLiteral("returnLoadInvoice")});
     m_loadInvoice->setVisible(options.mode == Mode::Create);
-    auto *back = new QPushButton(t("Back"), page);
-    header->addWidget(m_loadInvoice, 0, Qt::AlignTop);
-    header->addWidget(back, 0, Qt::AlignTop);
-    layout->addLayout(header);
+    auto *back = header->addAction({QStringLiteral("Back"), QString()});
+    layout->addWidget(header);
 
     m_message = new QLabel(page);
     m_message->setObjectName(QStringLiteral("returnMessage"));

@@ -1,5 +1,6 @@
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/liststate.h"
+#include "core/widgets/views/pageheader.h"
 
 #include "core/api/answershape.h"
 #include "core/api/apiclient.h"
@@ -377,40 +378,22 @@ bool BaseTable::canDelete(const QJsonObject &row) const {
 }
 
 void BaseTable::buildHeader(QVBoxLayout *layout) {
-    auto *row = new QHBoxLayout;
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    if (!m_config.eyebrow.isEmpty()) {
-        auto *eyebrow = new QLabel(this);
-        tr::text(eyebrow, m_config.eyebrow, {}, QStringLiteral("%1"), true);
-        eyebrow->setProperty("role", QStringLiteral("eyebrow"));
-        texts->addWidget(eyebrow);
-    }
-    auto *title = new QLabel(this);
-    tr::text(title, m_config.title.isEmpty() ? QStringLiteral("List") : m_config.title);
-    title->setObjectName(QStringLiteral("tableTitle"));
-    title->setProperty("role", QStringLiteral("heading"));
-    texts->addWidget(title);
-    if (!m_config.subtitle.isEmpty()) {
-        auto *subtitle = new QLabel(this);
-        tr::text(subtitle, m_config.subtitle);
-        subtitle->setProperty("role", QStringLiteral("muted"));
-        texts->addWidget(subtitle);
-    }
-    row->addLayout(texts, 1);
+    m_header = new PageHeader(this);
+    m_header->setEyebrow(m_config.eyebrow);
+    m_header->setTitle(m_config.title.isEmpty() ? QStringLiteral("List") : m_config.title);
+    m_header->title()->setObjectName(QStringLiteral("tableTitle"));
+    m_header->setSubtitle(m_config.subtitle);
 
-    auto button = [this, row](const QString &text, const QString &tip, const char *name, const char *role,
-                              const QString &format = QStringLiteral("%1")) {
-        auto *push = new QPushButton(this);
-        tr::text(push, text, {}, format);
-        push->setObjectName(QString::fromLatin1(name));
-        if (!tip.isEmpty())
-            tr::toolTip(push, tip);
-        push->setAutoDefault(false);
+    auto button = [this](const QString &text, const QString &tip, const char *name, const char *role,
+                         const QString &format = QStringLiteral("%1")) {
+        PageAction action;
+        action.caption = text;
+        action.objectName = QString::fromLatin1(name);
+        action.toolTip = tip;
+        action.format = format;
         if (role)
-            push->setProperty("role", QString::fromLatin1(role));
-        row->addWidget(push, 0, Qt::AlignBottom);
-        return push;
+            action.role = QString::fromLatin1(role);
+        return m_header->addAction(action);
     };
     if (m_config.showBulkDelete && m_config.deleteItem) {
         auto *bulk = button(QStringLiteral("Delete Selected"), QString(), "bulkDelete", nullptr);
@@ -436,7 +419,7 @@ void BaseTable::buildHeader(QVBoxLayout *layout) {
                    QStringLiteral("Add New Record (Alt+N)"), "addNew", "primary", QStringLiteral("+ %1"));
         connect(add, &QPushButton::clicked, this, &BaseTable::openAdd);
     }
-    layout->addLayout(row);
+    layout->addWidget(m_header);
 }
 
 QWidget *BaseTable::makeFilterControl(const FilterDef &filter, QWidget *parent) {

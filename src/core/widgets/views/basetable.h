@@ -24,6 +24,7 @@ class CellDelegate;
 class DynamicFormDialog;
 class JsonRowModel;
 class ModalAlert;
+class PageHeader;
 class PageProxyModel;
 class RowFilterProxy;
 
@@ -101,6 +102,8 @@ public:
     RowFilterProxy *filterProxy() const { return m_filter; }
     QTableView *view() const { return m_view; }
     ModalAlert *alert() const { return m_alert; }
+    // The title, subtitle and buttons above the list; a screen adds its own buttons here.
+    PageHeader *header() const { return m_header; }
     const PagingState &paging() const { return m_paging; }
     const FilterState &filterState() const { return m_state; }
     // The server query of a list with a source (null without one).
@@ -179,6 +182,7 @@ private:
     QTableView *m_view;
     QStackedWidget *m_stack;
     QVBoxLayout *m_topArea;
+    PageHeader *m_header = nullptr;
     ModalAlert *m_alert;
     QHash<QString, QWidget *> m_filterControls;
     QVector<QWidget *> m_filterOrder; // the filter bar's fields, left to right
