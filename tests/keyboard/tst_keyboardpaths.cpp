@@ -419,7 +419,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((picker = test::shownWindow<GenericSelectorDialog>()), 10000);
         QTRY_VERIFY(picker->filterBox(QStringLiteral("name"))->hasFocus());
         test::typeText(QStringLiteral("allopathic"));
-        QCOMPARE(picker->visibleRowCount(), 1);
+        // The picker asks the server once typing pauses: one main category answers.
+        QTRY_COMPARE_WITH_TIMEOUT(picker->visibleRowCount(), 1, 10000);
         test::press(Qt::Key_Return);
         QTRY_VERIFY(!test::shownWindow<GenericSelectorDialog>());
         activateMain();
