@@ -2,14 +2,12 @@
 
 #include "core/i18n/languageservice.h"
 #include "core/money.h"
+#include "core/moneytext.h"
 #include "core/shell/routes.h"
-#include "core/widgets/jsonrowmodel.h"
 #include "core/widgets/jsonvalues.h"
+#include "core/wirejson.h"
 
 #include <QJsonArray>
-#include <QLocale>
-
-#include <cmath>
 
 namespace velmo::customers {
 
@@ -20,18 +18,8 @@ namespace ROUTES = core::DASHBOARD_ROUTES::DOCTOR;
 
 namespace {
 
-std::optional<double> number(const QJsonValue &value) {
-    if (value.isDouble())
-        return value.toDouble();
-    bool ok = false;
-    const double parsed = value.toString().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(parsed) : std::nullopt;
-}
-
 QString rupees(double amount) {
-    return widgets::JsonRowModel::cellText(
-        ColumnDef{.key = QStringLiteral("v"), .type = QStringLiteral("currency")},
-        QJsonObject{{QStringLiteral("v"), amount}});
+    return QStringLiteral("₹") + core::formatMoney(amount);
 }
 
 QString orText(const QJsonObject &record, const char *key, const char *empty) {
@@ -60,7 +48,7 @@ QVector<FieldDef> formFields(const QJsonObject &record, bool creating) {
     phone.maxlength = 15;
     FieldDef commission = field("commission_percentage", "Commission %", "number");
     commission.check = [](const QJsonValue &value) -> QString {
-        const std::optional<double> percent = number(value);
+        const std::optional<double> percent = core::wire::optNumber(value);
         if (widgets::plainText(value).trimmed().isEmpty())
             return {};
         return percent && *percent >= 0 && *percent <= 100
@@ -84,12 +72,10 @@ QVector<FieldDef> formFields(const QJsonObject &record, bool creating) {
 widgets::ResourceDefinition build() {
     widgets::ResourceDefinition d;
     d.name = QStringLiteral("doctor");
-    d.resourcePath = QStringLiteral("doctors");
     d.eyebrow = QStringLiteral("Clinic");
     d.title = QStringLiteral("Doctor Management");
     d.subtitle =
         QStringLiteral("View and manage all your doctors, their specializations, and commission info");
-    d.tableTitle = QStringLiteral("Doctor List");
     d.resourceName = QStringLiteral("Doctor");
     d.resourcePlural = QStringLiteral("Doctors");
     d.addLabel = QStringLiteral("Add Doctor");
@@ -185,8 +171,7 @@ widgets::ResourceDefinition build() {
                 widgets::plainText(bill.value(QStringLiteral("customer_name"))).trimmed();
             bill.insert(QStringLiteral("customer_label"),
                         customer.isEmpty() ? t("Walking Customer") : customer);
-        },
-        QStringLiteral("No bills yet")}};
+        }}};
 
     d.pickerTitle = QStringLiteral("Select Doctor");
     d.pickerColumns = {QStringLiteral("name"), QStringLiteral("specialization"),
@@ -208,10 +193,10 @@ const widgets::ResourceDefinition &doctorDefinition() {
 void decorateDoctor(QJsonObject &row) {
     const QString status = widgets::plainText(row.value(QStringLiteral("status"))).trimmed();
     row.insert(QStringLiteral("status_label"), status.isEmpty() ? QStringLiteral("Active") : status);
-    const std::optional<double> commission = number(row.value(QStringLiteral("commission_percentage")));
-    const double percent = commission && std::isfinite(*commission) ? *commission : 0.0;
+    const std::optional<double> commission =
+        core::wire::optNumber(row.value(QStringLiteral("commission_percentage")));
     row.insert(QStringLiteral("commission_label"),
-               QString(QLocale::c().toString(percent, 'g', 6) + QStringLiteral("%")));
+               QString(core::plainNumber(commission.value_or(0.0)) + QStringLiteral("%")));
 }
 
 int doctorBillCount(const QJsonObject &doctor) {
@@ -221,8 +206,9 @@ int doctorBillCount(const QJsonObject &doctor) {
 double doctorSalesTotal(const QJsonObject &doctor) {
     double total = 0;
     for (const QJsonValue &bill : doctor.value(QStringLiteral("invoices")).toArray()) {
-        const std::optional<double> amount = number(bill.toObject().value(QStringLiteral("net_amount")));
-        if (amount && std::isfinite(*amount))
+        const std::optional<double> amount =
+            core::wire::optNumber(bill.toObject().value(QStringLiteral("net_amount")));
+        if (amount)
             total += *amount;
     }
     return core::r2(total);

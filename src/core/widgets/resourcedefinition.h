@@ -39,18 +39,15 @@ struct ResourceDetailTable {
     QString rowsKey; // the record's list
     QVector<ColumnDef> columns;
     std::function<void(QJsonObject &row)> decorate; // display fields of a row
-    QString emptyText;
 };
 
 struct ResourceDefinition {
     QString name; // "doctor": the draft kind and the screens' object names
-    QString resourcePath;
 
     // The list page.
     QString eyebrow;
     QString title;
     QString subtitle;
-    QString tableTitle;
     QString resourceName;   // "Doctor"
     QString resourcePlural; // "Doctors"
     QString addLabel;       // "Add Doctor"
@@ -82,7 +79,6 @@ struct ResourceDefinition {
     QString createTitle;
     QString editTitle;
     QString formSubtitle;
-    QString leaveTitle; // the leave question's title
     // A draft's title: the first of these fields with a value, else `untitledDraft`.
     QStringList draftTitleKeys;
     QString untitledDraft;

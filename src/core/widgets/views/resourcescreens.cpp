@@ -31,14 +31,6 @@ namespace velmo::widgets {
 
 using core::t;
 
-namespace {
-
-QString idText(const QJsonObject &row) {
-    return plainText(row.value(QStringLiteral("id")));
-}
-
-} // namespace
-
 // ---- list ----------------------------------------------------------------------------------------
 
 ResourceListView::ResourceListView(const ResourceDefinition &definition, core::ResourceService *service,
@@ -91,7 +83,8 @@ ResourceListView::ResourceListView(const ResourceDefinition &definition, core::R
     }
 
     auto open = [this](const QJsonObject &row) {
-        Q_EMIT navigateRequested(core::routePath(m_definition.viewRoute, idText(row)));
+        Q_EMIT navigateRequested(
+            core::routePath(m_definition.viewRoute, plainText(row.value(QStringLiteral("id")))));
     };
     connect(m_table, &BaseTable::viewRequested, this, open);
     connect(m_table, &BaseTable::cellLinkClicked, this,
