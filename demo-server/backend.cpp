@@ -110,7 +110,7 @@ bool Backend::open(const QString &dataFile, bool fresh, int products, QString *e
     if (tenants == 0) {
         QElapsedTimer timer;
         timer.start();
-        if (!seedDemoData(m_db, SeedOptions{products, now()}, error))
+        if (!seedDemoData(m_db, SeedOptions{products, now(), this}, error))
             return false;
         m_seedMs = timer.elapsed();
         qCInfo(lcDemo) << "seeded the demo pharmacy with" << products << "products in" << m_seedMs << "ms";

@@ -220,6 +220,16 @@ std::optional<QSqlQuery> Database::exec(const QString &sql, const QVariantList &
     return query;
 }
 
+qint64 Database::insert(const QString &sql, const QVariantList &args) {
+    auto query = exec(sql + QStringLiteral(" RETURNING id"), args);
+    if (!query)
+        return 0;
+    const qint64 id = query->next() ? query->value(0).toLongLong() : 0;
+    // Ends the statement here, so that a commit right after it finds nothing still running.
+    query->finish();
+    return id;
+}
+
 QVariant Database::scalar(const QString &sql, const QVariantList &args) {
     auto query = exec(sql, args);
     if (!query || !query->next())
@@ -309,6 +319,10 @@ QString likeContains(const QString &text) {
 
 QString likePrefix(const QString &text) {
     return escapeLike(text) + u'%';
+}
+
+QString likeClause(const QString &expr) {
+    return QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(expr);
 }
 
 } // namespace velmo::demo

@@ -63,6 +63,9 @@ public:
     std::optional<QSqlQuery> exec(const QString &sql, const QVariantList &args = {});
     // First column of the first row, or an invalid QVariant when there is none (or on failure).
     QVariant scalar(const QString &sql, const QVariantList &args = {});
+    // Runs an INSERT and answers the new row's id, read back through `RETURNING id` (SQLite from 3.35
+    // and PostgreSQL both take it, where a driver's last-insert id is SQLite's alone); 0 on failure.
+    qint64 insert(const QString &sql, const QVariantList &args = {});
     bool ok() const { return m_lastError.isEmpty(); }
     QString lastError() const { return m_lastError; }
 
@@ -120,5 +123,8 @@ struct Where {
 // Escapes LIKE wildcards so that a search for "50%" finds the text 50% and not everything.
 QString likeContains(const QString &text);
 QString likePrefix(const QString &text);
+// A case-blind match of `expr` against one bound pattern (likeContains/likePrefix). SQLite's LIKE
+// ignores case and PostgreSQL's minds it, so both sides are lowered: the same rows in either.
+QString likeClause(const QString &expr);
 
 } // namespace velmo::demo

@@ -97,6 +97,13 @@ const QList<Migration> &migrations() {
          {},
          {QStringLiteral("CREATE TABLE IF NOT EXISTS demo_data_dates (id INTEGER PRIMARY KEY, seeded_at TEXT "
                          "NOT NULL, dated_on TEXT NOT NULL)")}},
+        // Product names are searched as lower(name) on both sides, which reads the same in PostgreSQL;
+        // the index follows the searches.
+        {4,
+         QStringLiteral("product names indexed without regard to case"),
+         {},
+         {QStringLiteral("DROP INDEX IF EXISTS products_name"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS products_name_lower ON products(lower(product_name))")}},
     };
     return steps;
 }

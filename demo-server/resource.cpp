@@ -145,7 +145,7 @@ void ResourceStore::applyListOptions(const RequestContext &ctx, const ListOption
         QVariantList values;
         const QString pattern = likeContains(options.search);
         for (const QString &column : m_resource.searchColumns) {
-            parts << column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            parts << likeClause(column);
             values << pattern;
         }
         where.add(u'(' + parts.join(QStringLiteral(" OR ")) + u')', values);
@@ -160,7 +160,7 @@ void ResourceStore::applyListOptions(const RequestContext &ctx, const ListOption
             where.add(filter.expr + QStringLiteral(" = ?"), {value});
             break;
         case FilterKind::Like:
-            where.add(filter.expr + QStringLiteral(" LIKE ? ESCAPE '\\'"), {likeContains(value)});
+            where.add(likeClause(filter.expr), {likeContains(value)});
             break;
         case FilterKind::Bool: {
             const auto flag = fromJson(ColumnType::Bool, QJsonValue(value));
@@ -403,12 +403,9 @@ qint64 ResourceStore::insert(const RequestContext &ctx, const QHash<QString, QVa
     columns << QStringLiteral("created_at") << QStringLiteral("updated_at");
     args << ctx.timestamp() << ctx.timestamp();
     QStringList marks(columns.size(), QStringLiteral("?"));
-    auto query = m_backend.db().exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(m_resource.table, columns.join(u", "), marks.join(u", ")),
-                                     args);
-    if (!query)
-        return 0;
-    return query->lastInsertId().toLongLong();
+    return m_backend.db().insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                     .arg(m_resource.table, columns.join(u", "), marks.join(u", ")),
+                                 args);
 }
 
 Reply ResourceStore::create(RequestContext &ctx) const {

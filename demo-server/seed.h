@@ -18,17 +18,17 @@ struct DemoAccount {
 };
 const QList<DemoAccount> &demoAccounts();
 
+class Backend;
+
 struct SeedOptions {
     int products = 3000;
     QDateTime now;
+    // The server whose routes the counter's bills and returns are made through; none: no bills.
+    Backend *server = nullptr;
 };
 
-// The writer of the demo pharmacy; each area's seed step writes its part through it.
+// The writer of the demo pharmacy (seeder.h); each area's seed step writes its part through it.
 class Seeder;
-bool seedOrganisation(Seeder &seeder); // tenant, companies, branches, counters, company settings
-bool seedSignIns(Seeder &seeder);      // employees and the demo sign-ins
-bool seedCatalogue(Seeder &seeder);    // categories, products and their batches
-bool seedCustomers(Seeder &seeder);    // customers, doctors and discount policies
 
 // Fills an empty database with the demo pharmacy. The same options always give the same rows (a fixed
 // seed, no clock-dependent choice beyond dates relative to `now`).

@@ -1342,6 +1342,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opens");
         QTest::newRow("after the first step") << 1 << true;
         QTest::newRow("after the second step") << 2 << true;
+        QTest::newRow("after the third step") << 3 << true;
         QTest::newRow("up to date") << velmo::demo::latestSchemaVersion() << true;
         QTest::newRow("of a newer server") << velmo::demo::latestSchemaVersion() + 1 << false;
     }
@@ -1389,6 +1390,11 @@ private Q_SLOTS:
         }
         if (version < 3)
             rollBack << QStringLiteral("DROP TABLE demo_data_dates");
+        if (version < 4) {
+            // Names were indexed with SQLite's own case-blind collation before.
+            rollBack << QStringLiteral("DROP INDEX products_name_lower")
+                     << QStringLiteral("CREATE INDEX products_name ON products(product_name COLLATE NOCASE)");
+        }
         rollBack << QStringLiteral("PRAGMA user_version=%1").arg(version);
         onFile(rollBack);
 
@@ -1404,6 +1410,10 @@ private Q_SLOTS:
         QCOMPARE(onFile({QStringLiteral("PRAGMA user_version")}).toInt(), velmo::demo::latestSchemaVersion());
         QCOMPARE(onFile({QStringLiteral("SELECT COUNT(*) FROM sales_audit")}).toInt(), 0);
         QCOMPARE(onFile({QStringLiteral("SELECT COUNT(*) FROM demo_data_dates")}).toInt(), 1);
+        const QString indexNamed =
+            QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '%1'");
+        QCOMPARE(onFile({indexNamed.arg(QStringLiteral("products_name"))}).toInt(), 0);
+        QCOMPARE(onFile({indexNamed.arg(QStringLiteral("products_name_lower"))}).toInt(), 1);
         const QString owner = call("POST", QStringLiteral("/auth/login"),
                                    {{QStringLiteral("login_value"), QStringLiteral("owner")},
                                     {QStringLiteral("password"), passwordOf(QStringLiteral("owner"))}},

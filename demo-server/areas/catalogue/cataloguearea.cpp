@@ -2,7 +2,7 @@
 #include "areas.h"
 #include "backend.h"
 #include "schema.h"
-#include "seed.h"
+#include "seeder.h"
 
 namespace velmo::demo {
 
@@ -47,7 +47,8 @@ Area catalogueArea() {
          real("reorder_level", 10)},
         {QStringLiteral("CREATE INDEX IF NOT EXISTS products_tenant ON products(tenant_id, is_global)"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS products_global ON products(is_global)"),
-         QStringLiteral("CREATE INDEX IF NOT EXISTS products_name ON products(product_name COLLATE NOCASE)"),
+         // Names are searched without regard to case, the same way in SQLite and PostgreSQL.
+         QStringLiteral("CREATE INDEX IF NOT EXISTS products_name_lower ON products(lower(product_name))"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS products_barcode ON products(barcode)")}};
 
     return Area{QStringLiteral("catalogue"), tables, registerCatalogueRoutes, seedCatalogue};

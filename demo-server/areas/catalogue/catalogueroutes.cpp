@@ -6,6 +6,9 @@
 
 #include <QRegularExpression>
 
+#include <iterator>
+#include <string_view>
+
 namespace velmo::demo {
 
 namespace {
@@ -190,6 +193,37 @@ std::optional<Reply> prepareProduct(Database &db, const RequestContext &ctx, QJs
     return std::nullopt;
 }
 
+// The newest batch of a product at the working company: which of its columns a product row carries,
+// under which name, and how each reads. One plain subquery each (an object is built of them in
+// decorateProduct), since building JSON in SQL is spelt differently by every database.
+struct LastBatchField {
+    const char *column;
+    const char *key;
+    ColumnType type;
+};
+constexpr LastBatchField kLastBatchFields[] = {
+    {"id", "id", ColumnType::Int},
+    {"ptr_per_unit", "ptr_per_unit", ColumnType::Real},
+    {"mrp_per_unit", "mrp_per_unit", ColumnType::Real},
+    {"selling_price_per_unit", "selling_price_per_unit", ColumnType::Real},
+    {"purchase_price_per_unit", "purchase_price_per_unit", ColumnType::Real},
+    {"batch_no", "batch_number", ColumnType::Text},
+    {"expiry_date", "expiry_date", ColumnType::Text}};
+
+QString lastBatchAlias(const LastBatchField &field) {
+    return QStringLiteral("last_batch_") + QLatin1String(field.key);
+}
+
+QString lastBatchSelect() {
+    QStringList parts;
+    for (const LastBatchField &field : kLastBatchFields)
+        parts << QStringLiteral(
+                     "(SELECT b.%1 FROM stock_batches b WHERE b.product_id = t.id AND b.tenant_id = ? "
+                     "AND b.company_id = ? ORDER BY b.id DESC LIMIT 1) AS %2")
+                     .arg(QLatin1String(field.column), lastBatchAlias(field));
+    return parts.join(QStringLiteral(", "));
+}
+
 void decorateProduct(const RequestContext &, QJsonObject &row) {
     auto embed = [&row](const QString &prefix, const QString &idKey, const QString &objectKey) {
         const QJsonValue name = row.take(prefix + QStringLiteral("_name"));
@@ -220,9 +254,13 @@ void decorateProduct(const RequestContext &, QJsonObject &row) {
         }
         row.insert(QStringLiteral("allowed_units"), units);
     }
-    const QJsonObject lastBatch = row.take(QStringLiteral("last_batch")).toObject();
-    for (auto it = lastBatch.begin(); it != lastBatch.end(); ++it)
-        row.insert(it.key(), it.value());
+    // The newest batch's prices and dates sit on the row itself; a product with no batch has none.
+    const bool hasBatch = !row.value(lastBatchAlias(kLastBatchFields[0])).isNull();
+    for (const LastBatchField &field : kLastBatchFields) {
+        const QJsonValue value = row.take(lastBatchAlias(field));
+        if (hasBatch && field.key != std::string_view("id"))
+            row.insert(QLatin1String(field.key), value);
+    }
     if (row.value(QStringLiteral("display_name")).toString().isEmpty())
         row.insert(QStringLiteral("display_name"), row.value(QStringLiteral("product_name")));
 }
@@ -274,20 +312,19 @@ Resource productResource(Backend &backend, std::shared_ptr<std::weak_ptr<Resourc
         "c.name AS cat_name, c.hsn_code AS cat_hsn_code, c.gst_percent AS cat_gst_percent, "
         "sc.name AS sub_name, sc.hsn_code AS sub_hsn_code, sc.gst_percent AS sub_gst_percent, "
         "(SELECT COALESCE(SUM(b.current_quantity), 0) FROM stock_batches b WHERE b.product_id = t.id AND "
-        "b.tenant_id = ? AND b.company_id = ?) AS total_stock, "
-        "(SELECT json_object('ptr_per_unit', b.ptr_per_unit, 'mrp_per_unit', b.mrp_per_unit, "
-        "'selling_price_per_unit', b.selling_price_per_unit, 'purchase_price_per_unit', "
-        "b.purchase_price_per_unit, "
-        "'batch_number', b.batch_no, 'expiry_date', b.expiry_date) FROM stock_batches b WHERE b.product_id = "
-        "t.id "
-        "AND b.tenant_id = ? AND b.company_id = ? ORDER BY b.id DESC LIMIT 1) AS last_batch");
+        "b.tenant_id = ? AND b.company_id = ?) AS total_stock, ") +
+                    lastBatchSelect();
     r.selectArgs = [](const RequestContext &ctx) {
-        return QVariantList{ctx.tenantId, ctx.companyId, ctx.tenantId, ctx.companyId};
+        QVariantList args{ctx.tenantId, ctx.companyId};
+        for (qsizetype i = 0; i < qsizetype(std::size(kLastBatchFields)); ++i)
+            args << ctx.tenantId << ctx.companyId;
+        return args;
     };
     r.extraTypes = {{QStringLiteral("total_stock"), ColumnType::Real},
-                    {QStringLiteral("last_batch"), ColumnType::Json},
                     {QStringLiteral("cat_gst_percent"), ColumnType::Real},
                     {QStringLiteral("sub_gst_percent"), ColumnType::Real}};
+    for (const LastBatchField &field : kLastBatchFields)
+        r.extraTypes.insert(lastBatchAlias(field), field.type);
     r.createPermission = r.updatePermission = r.deletePermission = QStringLiteral("manage_products");
     r.prepare = [db](const RequestContext &ctx, QJsonObject &body, const QJsonObject *existing) {
         return prepareProduct(*db, ctx, body, existing);
@@ -362,18 +399,18 @@ void registerCatalogueRoutes(Backend &backend) {
     registerProductRoutes(backend, products);
     backend.router().add(Method::Get, QStringLiteral("/products/summary"),
                          [b](RequestContext &ctx) { return productSummary(*b, ctx); });
-    backend.router().add(
-        Method::Get, QStringLiteral("/products/search/name"), [products](RequestContext &ctx) {
-            const QString term = ctx.queryValue(QStringLiteral("term")).trimmed();
-            if (term.isEmpty())
-                return Reply::ok(QJsonArray());
-            Where where = products->visibility(ctx);
-            where.add(QStringLiteral("t.product_name LIKE ? ESCAPE '\\'"), {likePrefix(term)});
-            ListOptions options;
-            options.perPage = 20;
-            const auto rows = products->rows(ctx, where, options);
-            return rows ? Reply::ok(*rows) : Reply::serverError();
-        });
+    backend.router().add(Method::Get, QStringLiteral("/products/search/name"),
+                         [products](RequestContext &ctx) {
+                             const QString term = ctx.queryValue(QStringLiteral("term")).trimmed();
+                             if (term.isEmpty())
+                                 return Reply::ok(QJsonArray());
+                             Where where = products->visibility(ctx);
+                             where.add(likeClause(QStringLiteral("t.product_name")), {likePrefix(term)});
+                             ListOptions options;
+                             options.perPage = 20;
+                             const auto rows = products->rows(ctx, where, options);
+                             return rows ? Reply::ok(*rows) : Reply::serverError();
+                         });
 }
 
 } // namespace velmo::demo

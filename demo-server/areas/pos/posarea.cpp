@@ -2,7 +2,7 @@
 #include "areas.h"
 #include "backend.h"
 #include "schema.h"
-#include "seed.h"
+#include "seeder.h"
 
 namespace velmo::demo {
 

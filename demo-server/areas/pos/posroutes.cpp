@@ -85,7 +85,7 @@ Reply startSession(Backend &backend, RequestContext &ctx) {
         return session ? Reply::ok(*session, QStringLiteral("The counter session is already open."))
                        : Reply::serverError();
     }
-    auto query = backend.db().exec(
+    const qint64 id = backend.db().insert(
         QStringLiteral(
             "INSERT INTO pos_sessions (tenant_id, company_id, counter_id, terminal_id, branch_id, user_id, "
             "employee_id, status, opened_at, items, created_at, updated_at) "
@@ -94,9 +94,9 @@ Reply startSession(Backend &backend, RequestContext &ctx) {
          ctx.branchId > 0 ? QVariant(ctx.branchId) : QVariant(), ctx.user.id,
          ctx.user.employeeId > 0 ? QVariant(ctx.user.employeeId) : QVariant(), ctx.timestamp(),
          ctx.timestamp(), ctx.timestamp()});
-    if (!query)
+    if (!id)
         return Reply::serverError();
-    const auto session = sessionRecord(backend.db(), query->lastInsertId().toLongLong());
+    const auto session = sessionRecord(backend.db(), id);
     return session ? Reply::created(*session, QStringLiteral("Counter session started."))
                    : Reply::serverError();
 }

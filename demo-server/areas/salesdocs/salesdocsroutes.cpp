@@ -41,7 +41,7 @@ struct ListSql {
             if (exact.contains(key))
                 where.add(exact.value(key) + QStringLiteral(" = ?"), {value});
             else if (like.contains(key))
-                where.add(like.value(key) + QStringLiteral(" LIKE ? ESCAPE '\\'"), {likeContains(value)});
+                where.add(likeClause(like.value(key)), {likeContains(value)});
             else if (fromDates.contains(key))
                 where.add(QStringLiteral("substr(%1, 1, 10) >= ?").arg(fromDates.value(key)),
                           {value.left(10)});
@@ -55,7 +55,7 @@ struct ListSql {
         QStringList parts;
         QVariantList args;
         for (const QString &column : columns) {
-            parts << column + QStringLiteral(" LIKE ? ESCAPE '\\'");
+            parts << likeClause(column);
             args << likeContains(term);
         }
         where.add(u'(' + parts.join(QStringLiteral(" OR ")) + u')', args);
@@ -931,7 +931,7 @@ private:
                             {ctx.tenantId, ctx.companyId})
                     .toLongLong();
             const QString number = QStringLiteral("SR-%1").arg(count + 1, 6, 10, QLatin1Char('0'));
-            auto inserted = db().exec(
+            returnId = db().insert(
                 QStringLiteral(
                     "INSERT INTO sales_returns (tenant_id, company_id, return_number, sales_invoice_id, "
                     "customer_id, customer_name, phone, address, return_date, reason, status, total, "
@@ -942,9 +942,8 @@ private:
                  phone,         address,         returnDate,     reason,   status,     r2(total),
                  r2(taxable),   r2(igst),        r2(cgst),       r2(sgst), r2(total),  ctx.user.id,
                  ctx.user.name, ctx.timestamp(), ctx.timestamp()});
-            if (!inserted)
+            if (!returnId)
                 return std::nullopt;
-            returnId = inserted->lastInsertId().toLongLong();
         } else {
             if (!db().exec(
                     QStringLiteral("UPDATE sales_returns SET customer_name = ?, phone = ?, address = ?, "

@@ -73,11 +73,12 @@ Resource stockBatchResource() {
     r.searchClause = [](Where &where, const QString &term) {
         const QString pattern = likeContains(term);
         where.add(
-            QStringLiteral(
-                "t.id IN (SELECT b.id FROM stock_batches b WHERE b.product_id IN (SELECT id FROM products "
-                "WHERE product_name LIKE ? ESCAPE '\\' OR generic_name LIKE ? ESCAPE '\\' OR "
-                "manufacturer LIKE ? ESCAPE '\\') UNION SELECT b.id FROM stock_batches b WHERE "
-                "b.batch_no LIKE ? ESCAPE '\\' OR b.barcode LIKE ? ESCAPE '\\')"),
+            QStringLiteral("t.id IN (SELECT b.id FROM stock_batches b WHERE b.product_id IN (SELECT id FROM "
+                           "products WHERE %1 OR %2 OR %3) UNION SELECT b.id FROM stock_batches b WHERE %4 "
+                           "OR %5)")
+                .arg(likeClause(QStringLiteral("product_name")), likeClause(QStringLiteral("generic_name")),
+                     likeClause(QStringLiteral("manufacturer")), likeClause(QStringLiteral("b.batch_no")),
+                     likeClause(QStringLiteral("b.barcode"))),
             {pattern, pattern, pattern, pattern, pattern});
     };
     r.filters = {
@@ -170,9 +171,9 @@ Reply posStockBatches(Backend &backend, const ResourceStore &store, RequestConte
     if (*total == 0 && !options.search.isEmpty()) {
         auto generics = backend.db().exec(
             QStringLiteral(
-                "SELECT DISTINCT generic_name FROM products WHERE (tenant_id = ? OR is_global = 1) AND "
-                "generic_name <> '' AND (product_name LIKE ? ESCAPE '\\' OR generic_name LIKE ? ESCAPE '\\') "
-                "LIMIT 5"),
+                "SELECT DISTINCT generic_name FROM products WHERE (tenant_id = ? OR is_global = 1) "
+                "AND generic_name <> '' AND (%1 OR %2) LIMIT 5")
+                .arg(likeClause(QStringLiteral("product_name")), likeClause(QStringLiteral("generic_name"))),
             {ctx.tenantId, likeContains(options.search), likeContains(options.search)});
         if (!generics)
             return Reply::serverError();
