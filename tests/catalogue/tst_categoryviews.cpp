@@ -91,7 +91,7 @@ struct Session {
                         &owner);
         QObject::connect(request, &velmo::core::ApiRequest::finished, &owner,
                          [&signedIn](const ApiResult &r) { signedIn = r.success(); });
-        return QTest::qWaitFor([&] { return signedIn; }, 10000) && auth->getTenantId() != 0;
+        return velmo::test::waitFor([&] { return signedIn; }, 10000) && auth->getTenantId() != 0;
     }
 
     // The rows a name search finds, straight from the server.
@@ -104,7 +104,7 @@ struct Session {
             rows = r.list();
             done = true;
         });
-        if (!QTest::qWaitFor([&] { return done; }, 10000))
+        if (!velmo::test::waitFor([&] { return done; }, 10000))
             qWarning("the category search did not answer");
         return rows;
     }
@@ -133,6 +133,7 @@ private Q_SLOTS:
         layout->addWidget(list);
         window.show();
         BaseTable *table = list->table();
+        velmo::test::checkModel(table->model());
         QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, 10000);
         QCOMPARE(table->paging().pageSize, 20);
         auto *total = list->findChild<QLabel *>(QStringLiteral("statTotal"));
@@ -180,6 +181,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         GenericSelectorDialog *picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((picker = topLevel<GenericSelectorDialog>()), 10000);
+        velmo::test::checkModel(picker->model());
         QTest::keyClicks(picker->filterBox(QStringLiteral("name")), QStringLiteral("allopathic"));
         // The picker asks the server once typing pauses: one main category answers.
         QTRY_COMPARE_WITH_TIMEOUT(picker->visibleRowCount(), 1, 10000);
@@ -275,4 +277,6 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestCategoryViews)
+#include "modelcheck.h"
 #include "tst_categoryviews.moc"
+#include "wait.h"

@@ -35,12 +35,7 @@ class TestProductDemo : public QObject {
     std::unique_ptr<ProductService> m_products;
     velmo::core::RequestCredentials m_credentials;
 
-    ApiResult wait(ApiRequest *request) {
-        QSignalSpy spy(request, &ApiRequest::finished);
-        if (!spy.wait(30000))
-            return {};
-        return spy.first().first().value<ApiResult>();
-    }
+    ApiResult wait(ApiRequest *request) { return velmo::test::resultOf(request, 30000); }
 
     QJsonObject anyProduct(const QString &origin) {
         QObject owner;
@@ -223,7 +218,7 @@ private Q_SLOTS:
         const QString name = mine.list().first().toObject().value(QStringLiteral("product_name")).toString();
         std::optional<ApiResult> local;
         sync.fastSearchByName(name.left(5), 20, &owner, [&local](const ApiResult &r) { local = r; });
-        QVERIFY(QTest::qWaitFor([&local] { return local.has_value(); }, 10000));
+        QVERIFY(velmo::test::waitFor([&local] { return local.has_value(); }, 10000));
         QCOMPARE(local->message, ProductSyncService::LocalMessage);
         QVERIFY(!local->list().isEmpty());
     }
@@ -231,3 +226,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestProductDemo)
 #include "tst_productdemo.moc"
+#include "wait.h"

@@ -104,7 +104,7 @@ private Q_SLOTS:
                                       &owner);
         QObject::connect(request, &velmo::core::ApiRequest::finished, &owner,
                          [&signedIn](const ApiResult &r) { signedIn = r.success(); });
-        QVERIFY(QTest::qWaitFor([&] { return signedIn; }, 10000));
+        QVERIFY(velmo::test::waitFor([&] { return signedIn; }, 10000));
         velmo::core::services().api = m_api.get();
         velmo::core::services().auth = m_auth.get();
     }
@@ -271,3 +271,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestProductImportView)
 #include "tst_productimportview.moc"
+#include "wait.h"

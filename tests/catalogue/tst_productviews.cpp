@@ -84,14 +84,7 @@ class TestProductViews : public QObject {
     std::unique_ptr<velmo::core::AuthService> m_auth;
     std::unique_ptr<ProductService> m_products;
 
-    ApiResult wait(velmo::core::ApiRequest *request) {
-        std::optional<ApiResult> answer;
-        QObject::connect(request, &velmo::core::ApiRequest::finished, request,
-                         [&answer](const ApiResult &r) { answer = r; });
-        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 15000))
-            return {};
-        return *answer;
-    }
+    ApiResult wait(velmo::core::ApiRequest *request) { return velmo::test::resultOf(request, 15000); }
 
     QJsonArray serverSearch(const QString &text) {
         QObject owner;
@@ -126,6 +119,7 @@ private Q_SLOTS:
         Window window;
         auto *list = window.show(new ProductListView(m_products.get(), m_auth.get()));
         BaseTable *table = list->table();
+        velmo::test::checkModel(table->model());
         QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, 15000);
         QCOMPARE(table->model()->rowCount(), 10);
         auto *total = list->findChild<QLabel *>(QStringLiteral("statTotalProducts"));
@@ -416,4 +410,6 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestProductViews)
+#include "modelcheck.h"
 #include "tst_productviews.moc"
+#include "wait.h"

@@ -26,7 +26,7 @@ using velmo::demo::DemoServer;
 using velmo::demo::DemoServerOptions;
 using velmo::demo::DemoServerThread;
 using velmo::test::DemoSession;
-using velmo::test::waitUntil;
+using velmo::test::waitFor;
 using Answer = velmo::test::DemoAnswer;
 
 namespace {
@@ -1215,7 +1215,7 @@ private Q_SLOTS:
             if (!token.isEmpty())
                 request.setRawHeader("Authorization", "Bearer " + token.toLatin1());
             QNetworkReply *reply = m_demo.network().post(request, QByteArray("{not json"));
-            const bool done = waitUntil([reply] { return reply->isFinished(); }, 60000);
+            const bool done = waitFor([reply] { return reply->isFinished(); }, 60000);
             const int status = done ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : -1;
             reply->deleteLater();
             return status;

@@ -23,7 +23,7 @@
 using velmo::demo::DemoServer;
 using velmo::demo::DemoServerOptions;
 using velmo::test::DemoSession;
-using velmo::test::waitUntil;
+using velmo::test::waitFor;
 using Answer = velmo::test::DemoAnswer;
 
 namespace {
@@ -903,11 +903,11 @@ private Q_SLOTS:
             request,
             QJsonDocument(QJsonObject{{s("login_value"), name}, {s("password"), password}}).toJson());
         // Once the server has the sign-in in hand, another user asks for his record.
-        QVERIFY(waitUntil([&] { return checking.loadAcquire() == 1 || login->isFinished(); }, 60000));
+        QVERIFY(waitFor([&] { return checking.loadAcquire() == 1 || login->isFinished(); }, 60000));
         const Answer me = call("GET", s("/auth/me"), {}, m_owner);
         const bool waiting = !login->isFinished();
         held.release();
-        QVERIFY(waitUntil([login] { return login->isFinished(); }, 60000));
+        QVERIFY(waitFor([login] { return login->isFinished(); }, 60000));
         m_demo.server().setHashingGate({});
         QCOMPARE(me.status, 200);
         QVERIFY(waiting);

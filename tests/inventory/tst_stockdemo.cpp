@@ -27,12 +27,7 @@ class TestStockDemo : public QObject {
     std::unique_ptr<ApiClient> m_api;
     RequestCredentials m_credentials;
 
-    ApiResult wait(ApiRequest *request) {
-        QSignalSpy spy(request, &ApiRequest::finished);
-        if (!spy.wait(30000))
-            return {};
-        return spy.first().first().value<ApiResult>();
-    }
+    ApiResult wait(ApiRequest *request) { return velmo::test::resultOf(request, 30000); }
 
 private Q_SLOTS:
     void initTestCase() {

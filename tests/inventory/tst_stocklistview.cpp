@@ -114,14 +114,7 @@ class TestStockListView : public QObject {
     std::unique_ptr<InventoryService> m_inventory;
     std::unique_ptr<velmo::core::LanguageService> m_language;
 
-    ApiResult wait(velmo::core::ApiRequest *request) {
-        std::optional<ApiResult> answer;
-        QObject::connect(request, &velmo::core::ApiRequest::finished, request,
-                         [&answer](const ApiResult &r) { answer = r; });
-        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 15000))
-            return {};
-        return *answer;
-    }
+    ApiResult wait(velmo::core::ApiRequest *request) { return velmo::test::resultOf(request, 15000); }
 
     stocklist::Page serverPage(const QVariantMap &filters = {}) {
         QObject owner;
@@ -146,7 +139,8 @@ class TestStockListView : public QObject {
 
     StockListView *waitForRows(Window &window, InventoryService *service) {
         auto *view = window.show(new StockListView(service, m_auth.get()));
-        if (!QTest::qWaitFor([view] { return view->table()->model()->rowCount() > 0; }, 15000))
+        velmo::test::checkModel(view->table()->model());
+        if (!velmo::test::waitFor([view] { return view->table()->model()->rowCount() > 0; }, 15000))
             return nullptr;
         return view;
     }
@@ -500,4 +494,6 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestStockListView)
+#include "modelcheck.h"
 #include "tst_stocklistview.moc"
+#include "wait.h"

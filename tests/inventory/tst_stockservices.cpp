@@ -39,12 +39,7 @@ class TestStockServices : public QObject {
     std::unique_ptr<StockBatchService> m_batches;
     std::unique_ptr<InventoryService> m_inventory;
 
-    ApiResult wait(ApiRequest *request) {
-        QSignalSpy spy(request, &ApiRequest::finished);
-        if (!spy.wait(5000))
-            return {};
-        return spy.first().first().value<ApiResult>();
-    }
+    ApiResult wait(ApiRequest *request) { return velmo::test::resultOf(request, 5000); }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -267,3 +262,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestStockServices)
 #include "tst_stockservices.moc"
+#include "wait.h"

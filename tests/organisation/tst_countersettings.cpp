@@ -2,6 +2,7 @@
 // adds the branch's first counter with the keyboard alone, and comes back to choose it; what the
 // server stored is what the list shows. A cashier on the same branch is not offered the way in.
 
+#include "../sales/posdemo.h"
 #include "core/i18n/languageservice.h"
 #include "core/session/authservice.h"
 #include "core/session/secretstore.h"
@@ -17,7 +18,6 @@
 #include "core/widgets/views/dynamicformdialog.h"
 #include "organisation/views/counterlistview.h"
 #include "organisation/views/organisationmodule.h"
-#include "posdemo.h"
 #include "uidriver.h"
 
 #include <QComboBox>
@@ -31,7 +31,7 @@
 #include <QtTest>
 
 using namespace velmo;
-using sales::counterdemo::waitFor;
+using test::resultOf;
 
 namespace {
 
@@ -60,12 +60,12 @@ class TestCounterSettings : public QObject {
         QObject owner;
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("100"));
-        return waitFor(m_shop.api->get(QStringLiteral("/zunt/counters"), query, &owner)).list();
+        return resultOf(m_shop.api->get(QStringLiteral("/zunt/counters"), query, &owner)).list();
     }
 
     void startApp() {
         core::ClientApp::Options options;
-        options.environment.apiUrl = m_shop.server->apiUrl().toString();
+        options.environment.apiUrl = m_shop.session.server().apiUrl().toString();
         options.secrets = &m_secrets;
         options.storageFile = m_dir.filePath(QStringLiteral("state.ini"));
         options.cacheDirectory = m_dir.path();
@@ -129,9 +129,9 @@ private Q_SLOTS:
         for (const QJsonValue &counter : storedCounters()) {
             QObject owner;
             const core::ApiResult removed =
-                waitFor(m_shop.api->del(QStringLiteral("/zunt/counters/%1")
-                                            .arg(counter.toObject().value(QStringLiteral("id")).toInteger()),
-                                        &owner));
+                resultOf(m_shop.api->del(QStringLiteral("/zunt/counters/%1")
+                                             .arg(counter.toObject().value(QStringLiteral("id")).toInteger()),
+                                         &owner));
             QVERIFY2(removed.success(), qPrintable(removed.failureText()));
         }
         QCOMPARE(storedCounters().size(), 0);

@@ -87,12 +87,7 @@ class TestReportViews : public QObject {
     velmo::core::NotificationCenter m_notices;
     QStringList m_suggested; // names the save dialog was offered
 
-    ApiResult wait(ApiRequest *request) {
-        QSignalSpy spy(request, &ApiRequest::finished);
-        if (!spy.wait(30000))
-            return {};
-        return spy.first().first().value<ApiResult>();
-    }
+    ApiResult wait(ApiRequest *request) { return velmo::test::resultOf(request, 30000); }
 
     // The save dialog answers with a file in the scratch folder (or cancels when `folder` is empty).
     void answerSaveWith(const QString &folder) {

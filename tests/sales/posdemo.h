@@ -6,10 +6,11 @@
 #include "core/session/companycounterselector.h"
 #include "core/session/localstorageservice.h"
 #include "core/session/secretstore.h"
-#include "demoserver.h"
+#include "demosession.h"
+#include "modelcheck.h"
 #include "sales/posbillmodel.h"
 #include "sales/posservice.h"
-#include "seed.h"
+#include "sales/searchzonemodel.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -17,7 +18,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -105,16 +105,10 @@ protected:
     }
 };
 
-inline core::ApiResult waitFor(core::ApiRequest *request, int ms = 30000) {
-    QSignalSpy spy(request, &core::ApiRequest::finished);
-    if (!spy.wait(ms))
-        return {};
-    return spy.first().first().value<core::ApiResult>();
-}
+using test::resultOf;
 
 struct DemoCounter {
-    QTemporaryDir dir;
-    std::unique_ptr<velmo::demo::DemoServer> server;
+    test::DemoSession session; // the server over its own data file, in a folder of its own
     RecordingNetwork network;
     std::unique_ptr<core::ApiClient> api;
     std::unique_ptr<core::LocalStorageService> storage;
@@ -122,33 +116,26 @@ struct DemoCounter {
     std::unique_ptr<core::AuthService> auth;
     QDate today; // the server's day: batches that expired before it are not sold
 
-    // Seeds a small pharmacy into a temporary file, signs `username` in and picks the first
-    // company, branch and counter. Empty on success, else what went wrong.
+    // Seeds a small pharmacy, signs `username` in and picks the first company, branch and counter.
+    // Empty on success, else what went wrong.
     QString start(const QDateTime &now, const QString &username) {
         qRegisterMetaType<core::ApiResult>();
-        server = std::make_unique<velmo::demo::DemoServer>();
-        server->setClock([now] { return now; });
         today = now.date();
-        velmo::demo::DemoServerOptions options;
-        options.dataFile = dir.filePath(QStringLiteral("demo.sqlite"));
+        test::DemoSession::Options options;
         options.products = 300;
-        QString error;
-        if (!server->start(options, &error))
+        options.clock = [now] { return now; };
+        if (const QString error = session.start(options); !error.isEmpty())
             return error;
-        api = std::make_unique<core::ApiClient>(server->apiUrl().toString(), &network);
-        storage = std::make_unique<core::LocalStorageService>(dir.filePath(QStringLiteral("state.ini")));
+        api = std::make_unique<core::ApiClient>(session.apiUrl().toString(), &network);
+        storage = std::make_unique<core::LocalStorageService>(session.filePath(QStringLiteral("state.ini")));
         auth = std::make_unique<core::AuthService>(api.get(), storage.get(), &secrets);
         api->setCredentialsProvider([this] { return auth->credentials(); });
 
-        QString password;
-        for (const auto &account : velmo::demo::demoAccounts()) {
-            if (account.username == username)
-                password = account.password;
-        }
         QObject owner;
-        const core::ApiResult login = waitFor(auth->login(
-            QJsonObject{{QStringLiteral("login_value"), username}, {QStringLiteral("password"), password}},
-            &owner));
+        const core::ApiResult login = resultOf(
+            auth->login(QJsonObject{{QStringLiteral("login_value"), username},
+                                    {QStringLiteral("password"), test::DemoSession::passwordOf(username)}},
+                        &owner));
         if (!login.success())
             return login.failureText();
 
@@ -164,9 +151,17 @@ struct DemoCounter {
     void stop() {
         auth.reset();
         api.reset();
-        server.reset();
+        session.stop();
     }
 };
+
+// The counter screen's item models (the bill and the search zone) under the model checker for as
+// long as they live. `View` is the counter's PosView.
+template <class View>
+void checkCounterModels(View *view) {
+    test::checkModel(view->controller()->model());
+    test::checkModel(view->controller()->searchZone());
+}
 
 // Money as the screen shows it ("₹1,234.50") or as stored, in whole paise.
 inline qint64 paise(const QString &shown) {
@@ -188,7 +183,7 @@ inline QList<QJsonObject> sellableBatches(core::ApiClient *api,
                                           double packs = 4, double units = 40) {
     PosService lookup(api);
     QObject owner;
-    const core::ApiResult page = waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
+    const core::ApiResult page = resultOf(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
     QList<QJsonObject> out;
     for (const QJsonValue &v : page.list()) {
         const QJsonObject b = v.toObject();
@@ -212,7 +207,7 @@ void compareStoredWithScreen(View *view, core::ApiClient *api, const QString &st
     QVERIFY(id > 0);
     PosService pos(api);
     QObject owner;
-    const core::ApiResult stored = waitFor(pos.getPosEntryById(id, &owner));
+    const core::ApiResult stored = resultOf(pos.getPosEntryById(id, &owner));
     QVERIFY2(stored.success(), qPrintable(stored.failureText()));
     const QJsonObject sale = stored.data.toObject();
     QCOMPARE(sale.value(QStringLiteral("invoice_status")).toString(), status);

@@ -5,9 +5,12 @@
 #include "core/session/localstorageservice.h"
 #include "core/session/secretstore.h"
 #include "mockclock.h"
+#include "modelcheck.h"
 #include "recordinghttpserver.h"
+#include "sales/posbillmodel.h"
 #include "sales/poscontroller.h"
 #include "sales/posservice.h"
+#include "sales/searchzonemodel.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -129,6 +132,8 @@ struct PosFixture {
             return true;
         pos = std::make_unique<PosService>(api.get());
         controller = std::make_unique<PosController>(pos.get(), auth.get(), &clock);
+        test::checkModel(controller->model());
+        test::checkModel(controller->searchZone());
         quint32 seed = 4242;
         controller->setRandom([seed]() mutable { return seed++; });
         return true;

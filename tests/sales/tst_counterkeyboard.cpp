@@ -117,6 +117,7 @@ private Q_SLOTS:
 
     void init() {
         m_view = std::make_unique<PosView>(m_demo.api.get(), m_demo.auth.get(), &m_clock);
+        counterdemo::checkCounterModels(m_view.get());
         m_view->scanner()->setKeystrokeClock([this] { return m_keystrokeMs; });
         QSignalSpy shiftForm(c(), &PosController::shiftStartRequested);
         QSignalSpy opened(c(), &PosController::openingFinished);

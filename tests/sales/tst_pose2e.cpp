@@ -43,7 +43,7 @@ class TestPosEndToEnd : public QObject {
     double stockOf(const QJsonObject &line) {
         PosService pos(m_demo.api.get());
         QObject owner;
-        const ApiResult result = counterdemo::waitFor(
+        const ApiResult result = counterdemo::resultOf(
             pos.searchStockBatches(line.value(QStringLiteral("batch_no")).toString(), 1, 100, {}, &owner));
         for (const QJsonValue &v : result.list()) {
             if (v.toObject().value(QStringLiteral("id")).toInteger() ==
@@ -69,7 +69,8 @@ private Q_SLOTS:
         // the tablet out of a strip.
         PosService lookup(m_demo.api.get());
         QObject owner;
-        const ApiResult page = counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
+        const ApiResult page =
+            counterdemo::resultOf(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
         QVERIFY2(page.success(), qPrintable(page.failureText()));
         QJsonObject barcoded, named, loose;
         QSet<qint64> products;
@@ -98,6 +99,7 @@ private Q_SLOTS:
         QVERIFY(!barcoded.isEmpty() && !named.isEmpty() && !loose.isEmpty());
 
         PosView view(m_demo.api.get(), m_demo.auth.get(), &m_clock);
+        counterdemo::checkCounterModels(&view);
         PosController *c = view.controller();
         view.scanner()->setKeystrokeClock([this] { return m_keystrokeMs; });
         QSignalSpy shiftForm(c, &PosController::shiftStartRequested);

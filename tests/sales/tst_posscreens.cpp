@@ -37,7 +37,7 @@ const QDateTime kNow(QDate(2026, 12, 15), QTime(10, 0));
 // The translation tables as they will be once the pending texts are merged: the shipped tables
 // with every pending file laid over them.
 QJsonObject mergedTable(const QString &code) {
-    const QString base = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/i18n/");
+    const QString base = QStringLiteral(VELMO_PROJECT_DIR "/assets/i18n/");
     QFile shipped(base + code + QStringLiteral(".json"));
     QJsonObject table;
     if (shipped.open(QIODevice::ReadOnly))
@@ -100,7 +100,7 @@ private Q_SLOTS:
         m_out = QDir(dir.isEmpty() ? QDir::temp().filePath(QStringLiteral("velmo-pos-screens")) : dir);
         QVERIFY(m_out.mkpath(QStringLiteral(".")));
         for (const char *font : {"NotoSansTamil-Regular.ttf", "NotoSansTamil-Bold.ttf"})
-            QFontDatabase::addApplicationFont(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/fonts/") +
+            QFontDatabase::addApplicationFont(QStringLiteral(VELMO_PROJECT_DIR "/assets/fonts/") +
                                               QString::fromLatin1(font));
         core::theme::apply(*qApp);
         m_language.setTable(QStringLiteral("en"), mergedTable(QStringLiteral("en")));
@@ -110,6 +110,7 @@ private Q_SLOTS:
         const QString error = m_demo.start(kNow, QStringLiteral("cashier"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_view = std::make_unique<PosView>(m_demo.api.get(), m_demo.auth.get(), &m_clock);
+        counterdemo::checkCounterModels(m_view.get());
         PosController *c = m_view->controller();
         QSignalSpy shiftForm(c, &PosController::shiftStartRequested);
         QSignalSpy opened(c, &PosController::openingFinished);
@@ -137,7 +138,7 @@ private Q_SLOTS:
         PosService lookup(m_demo.api.get());
         QObject owner;
         const core::ApiResult page =
-            counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 300, {}, &owner));
+            counterdemo::resultOf(lookup.searchStockBatches(QString(), 1, 300, {}, &owner));
         QVERIFY(page.success());
         QSet<qint64> products;
         for (const QJsonValue &v : page.list()) {
@@ -205,7 +206,7 @@ private Q_SLOTS:
         PosService lookup(m_demo.api.get());
         QObject owner;
         const core::ApiResult page =
-            counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
+            counterdemo::resultOf(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
         for (const QJsonValue &v : page.list()) {
             const QJsonObject b = v.toObject();
             // A batch in date with stock and a price: expired medicine is never sold.
@@ -251,7 +252,7 @@ private Q_SLOTS:
         PosService lookup(m_demo.api.get());
         QObject owner;
         const core::ApiResult page =
-            counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
+            counterdemo::resultOf(lookup.searchStockBatches(QString(), 1, 500, {}, &owner));
         QVERIFY(page.success());
         const QString today = kNow.date().toString(Qt::ISODate);
         QJsonObject strip, bottle, loose, expired;

@@ -112,6 +112,7 @@ private Q_SLOTS:
 
     void init() {
         m_view = std::make_unique<PosView>(m_demo.api.get(), m_demo.auth.get(), &m_clock);
+        counterdemo::checkCounterModels(m_view.get());
         QSignalSpy shiftForm(c(), &PosController::shiftStartRequested);
         QSignalSpy opened(c(), &PosController::openingFinished);
         m_view->resize(1366, 768);

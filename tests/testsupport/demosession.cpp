@@ -9,10 +9,6 @@
 
 namespace velmo::test {
 
-bool waitUntil(const std::function<bool()> &done, int ms) {
-    return QTest::qWaitFor(done, ms);
-}
-
 DemoSession::DemoSession() = default;
 
 DemoSession::~DemoSession() {
@@ -22,20 +18,33 @@ DemoSession::~DemoSession() {
 QString DemoSession::start(const Options &options) {
     if (!m_dir.isValid())
         return QStringLiteral("no temporary folder");
-    m_server = std::make_unique<demo::DemoServer>();
-    if (options.clock)
-        m_server->setClock(options.clock);
+    m_options = options;
     m_dataFile = m_dir.filePath(options.fileName);
+    return run(true, 0);
+}
+
+QString DemoSession::restart() {
+    if (m_dataFile.isEmpty())
+        return QStringLiteral("the session was never started");
+    stop();
+    return run(false, m_port);
+}
+
+QString DemoSession::run(bool fresh, quint16 port) {
+    m_server = std::make_unique<demo::DemoServer>();
+    if (m_options.clock)
+        m_server->setClock(m_options.clock);
     demo::DemoServerOptions serverOptions;
     serverOptions.dataFile = m_dataFile;
-    serverOptions.fresh = true;
-    serverOptions.products = options.products;
-    serverOptions.port = 0;
+    serverOptions.fresh = fresh;
+    serverOptions.products = m_options.products;
+    serverOptions.port = port;
     QString error;
     if (!m_server->start(serverOptions, &error)) {
         m_server.reset();
         return error.isEmpty() ? QStringLiteral("the demo server did not start") : error;
     }
+    m_port = m_server->port();
     return {};
 }
 
@@ -85,7 +94,7 @@ DemoAnswer DemoSession::send(const QNetworkRequest &request, const QByteArray &v
                              const QByteArray &payload) {
     QNetworkReply *reply = m_network.sendCustomRequest(request, verb, payload);
     DemoAnswer answer;
-    if (waitUntil([reply] { return reply->isFinished(); })) {
+    if (waitFor([reply] { return reply->isFinished(); }, 60000)) {
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.raw = reply->readAll();
         answer.body = QJsonDocument::fromJson(answer.raw).object();

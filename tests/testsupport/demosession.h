@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demoserver.h"
+#include "wait.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -15,10 +16,6 @@
 #include <memory>
 
 namespace velmo::test {
-
-// The one wait of the tests that talk to a server: runs the event loop until `done` holds or `ms`
-// pass, and answers whether it held.
-bool waitUntil(const std::function<bool()> &done, int ms = 60000);
 
 // One answer of the demo server as a test reads it: the status, the envelope and the raw bytes.
 struct DemoAnswer {
@@ -52,6 +49,9 @@ public:
     QString start() { return start(Options{}); }
     // Stops the server; the data file stays until the session goes.
     void stop();
+    // Starts the stopped server again over the same data file and on the same port, as a shop's
+    // server comes back after going away. Empty on success, else what went wrong.
+    QString restart();
 
     demo::DemoServer &server() { return *m_server; }
     QUrl apiUrl() const;
@@ -74,8 +74,12 @@ public:
     DemoAnswer send(const QNetworkRequest &request, const QByteArray &verb, const QByteArray &payload);
 
 private:
+    QString run(bool fresh, quint16 port);
+
     QTemporaryDir m_dir;
     QString m_dataFile;
+    Options m_options;
+    quint16 m_port = 0;
     std::unique_ptr<demo::DemoServer> m_server;
     QNetworkAccessManager m_network;
 };

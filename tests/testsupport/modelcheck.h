@@ -3,7 +3,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
 
-namespace test {
+namespace velmo::test {
 
 // Watches `model` for as long as the model lives: every change it signals is checked for
 // consistency (rows, columns, indexes, parents, data roles) and a broken one fails the running
@@ -12,4 +12,4 @@ inline QAbstractItemModelTester *checkModel(QAbstractItemModel *model) {
     return new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
 }
 
-} // namespace test
+} // namespace velmo::test

@@ -5,10 +5,10 @@
 // Header-only, so tests that never open a window do not link the widgets.
 
 #include "core/i18n/languageservice.h"
+#include "wait.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -53,18 +53,6 @@ inline bool tabTo(const QString &name, bool backwards = false) {
                         backwards ? Qt::ShiftModifier : Qt::NoModifier);
     }
     return false;
-}
-
-// Lets events run until `done` holds or the time is up; the answer is whether it held.
-inline bool waitFor(const std::function<bool()> &done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 // The shown top-level widget of type T, if one is open (a dialog, the main window).

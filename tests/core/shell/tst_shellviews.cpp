@@ -150,7 +150,7 @@ class TestShellViews : public QObject {
 
         bool open(const QString &route) {
             app->start(route);
-            return QTest::qWaitFor([this] { return view() != nullptr; }, 5000);
+            return velmo::test::waitFor([this] { return view() != nullptr; }, 5000);
         }
 
         void key(int key, Qt::KeyboardModifiers modifiers, QWidget *target = nullptr) {
@@ -710,3 +710,4 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestShellViews)
 #include "tst_shellviews.moc"
+#include "wait.h"

@@ -35,7 +35,7 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 15), QTime(12, 0));
 
 QJsonObject mergedTable(const QString &code) {
-    const QString base = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/i18n/");
+    const QString base = QStringLiteral(VELMO_PROJECT_DIR "/assets/i18n/");
     QFile shipped(base + code + QStringLiteral(".json"));
     QJsonObject table;
     if (shipped.open(QIODevice::ReadOnly))
@@ -94,7 +94,7 @@ private Q_SLOTS:
         m_out = QDir(dir.isEmpty() ? QDir::temp().filePath(QStringLiteral("velmo-salesdocs-screens")) : dir);
         QVERIFY(m_out.mkpath(QStringLiteral(".")));
         for (const char *font : {"NotoSansTamil-Regular.ttf", "NotoSansTamil-Bold.ttf"})
-            QFontDatabase::addApplicationFont(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/fonts/") +
+            QFontDatabase::addApplicationFont(QStringLiteral(VELMO_PROJECT_DIR "/assets/fonts/") +
                                               QString::fromLatin1(font));
         core::theme::apply(*qApp);
         m_language.setTable(QStringLiteral("en"), mergedTable(QStringLiteral("en")));
@@ -136,6 +136,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         m_language.setLanguage(language);
         SalesHistoryView view(m_sales.get());
+        test::checkModel(view.salesTable()->model());
         QSignalSpy loaded(view.salesTable(), &widgets::BaseTable::loaded);
         view.resize(1366, 768);
         view.show();
@@ -228,4 +229,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(SalesDocsScreens)
+#include "modelcheck.h"
 #include "tst_salesdocsscreens.moc"

@@ -86,7 +86,7 @@ class OfflineQueueTest : public QObject {
         OfflineAnswer wait(std::function<void(OfflineDbService::Done)> call) {
             std::optional<OfflineAnswer> answer;
             call([&answer](const OfflineAnswer &a) { answer = a; });
-            if (!QTest::qWaitFor([&] { return answer.has_value(); }, 10000))
+            if (!velmo::test::waitFor([&] { return answer.has_value(); }, 10000))
                 return OfflineAnswer::failure(QStringLiteral("no answer"));
             return *answer;
         }
@@ -96,13 +96,13 @@ class OfflineQueueTest : public QObject {
         QueueOutcome queueBill(const QJsonObject &payload) {
             std::optional<QueueOutcome> outcome;
             queue->queueSale(payload, nullptr, [&outcome](const QueueOutcome &o) { outcome = o; });
-            (void)QTest::qWaitFor([&] { return outcome.has_value(); }, 10000);
+            (void)velmo::test::waitFor([&] { return outcome.has_value(); }, 10000);
             return outcome.value_or(QueueOutcome{});
         }
         QList<SyncResult> syncAll() {
             std::optional<QList<SyncResult>> results;
             queue->syncAll(nullptr, [&results](const QList<SyncResult> &r) { results = r; });
-            (void)QTest::qWaitFor([&] { return results.has_value(); }, 20000);
+            (void)velmo::test::waitFor([&] { return results.has_value(); }, 20000);
             return results.value_or(QList<SyncResult>{});
         }
         QString statusOf(const QString &temp) {
@@ -504,3 +504,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(OfflineQueueTest)
 #include "tst_offlinequeue.moc"
+#include "wait.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../sales/posdemo.h"
+#include "posdemo.h"
 #include "sales/billingcalculatorservice.h"
 #include "sales/posservice.h"
 #include "sales/salepayload.h"
@@ -10,12 +10,12 @@
 // A signed-in owner on the demo server with helpers to make counter bills and read stock.
 namespace velmo::sales::docsdemo {
 
-using counterdemo::waitFor;
+using counterdemo::resultOf;
 
 struct Shop : counterdemo::DemoCounter {
     QSet<qint64> usedBatches;
 
-    core::ApiResult call(core::ApiRequest *request) { return waitFor(request); }
+    core::ApiResult call(core::ApiRequest *request) { return resultOf(request); }
 
     // A strip batch in date, of at least 50 rupees a strip, with `minimum` strips in stock that no
     // earlier step of the test sold from.
@@ -23,7 +23,7 @@ struct Shop : counterdemo::DemoCounter {
         QObject owner;
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("per_page"), QStringLiteral("500"));
-        const core::ApiResult a = waitFor(api->get(QStringLiteral("/pos/stock/batches"), query, &owner));
+        const core::ApiResult a = resultOf(api->get(QStringLiteral("/pos/stock/batches"), query, &owner));
         for (const QJsonValue &row : a.list()) {
             const QJsonObject batch = row.toObject();
             const qint64 id = batch.value(QStringLiteral("id")).toInteger();
@@ -43,7 +43,7 @@ struct Shop : counterdemo::DemoCounter {
 
     double stockOf(qint64 batchId) {
         QObject owner;
-        return waitFor(api->get(QStringLiteral("/stock-batches/%1").arg(batchId), QUrlQuery(), &owner))
+        return resultOf(api->get(QStringLiteral("/stock-batches/%1").arg(batchId), QUrlQuery(), &owner))
             .data.toObject()
             .value(QStringLiteral("current_quantity"))
             .toDouble(-1);
@@ -82,7 +82,7 @@ struct Shop : counterdemo::DemoCounter {
                                {QStringLiteral("items"), QJsonArray{saleItem(lines.first(), 0)}}};
         PosService pos(api.get());
         QObject owner;
-        const core::ApiResult answer = waitFor(pos.createPosEntry(sale, &owner));
+        const core::ApiResult answer = resultOf(pos.createPosEntry(sale, &owner));
         if (!answer.success())
             qWarning() << "the counter bill was refused:" << answer.failureText();
         return answer.data.toObject();

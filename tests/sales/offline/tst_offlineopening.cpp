@@ -2,7 +2,7 @@
 // answer was lost is queued under the key that save carried and, once the server is back, is one
 // sale on it (with the cashier's last word on it), never two; and after an earlier online session
 // the counter opens with the server stopped, keeps its company, counter and shift, and bills.
-#include "../sales/posdemo.h"
+#include "../posdemo.h"
 #include "sales/offline/networkstatusservice.h"
 #include "sales/offline/offlinecacheservice.h"
 #include "sales/offline/offlinecounter.h"
@@ -25,14 +25,13 @@ class OfflineOpeningTest : public QObject {
     Q_OBJECT
 
     counterdemo::DemoCounter m_demo;
-    quint16 m_port = 0;
     QString m_store;
 
     // Sales on the server under one key, and the status of the last of them.
     QPair<int, QString> salesWithKey(const QString &key) {
         QSqlDatabase db =
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("opening-check"));
-        db.setDatabaseName(m_demo.dir.filePath(QStringLiteral("demo.sqlite")));
+        db.setDatabaseName(m_demo.session.filePath(QStringLiteral("demo.sqlite")));
         QPair<int, QString> out{-1, {}};
         if (db.open()) {
             QSqlQuery q(db);
@@ -50,6 +49,7 @@ class OfflineOpeningTest : public QObject {
     std::unique_ptr<PosView> openCounter() {
         auto view =
             std::make_unique<PosView>(m_demo.api.get(), m_demo.auth.get(), core::SystemClock::instance());
+        counterdemo::checkCounterModels(view.get());
         view->enableOffline(m_store);
         view->controller()->offline()->network()->setPlatformOnline(true); // the server decides
         view->resize(1366, 768);
@@ -60,7 +60,7 @@ class OfflineOpeningTest : public QObject {
     QJsonObject batchFromCopy(PosController *c, int skip) {
         std::optional<QList<QJsonObject>> found;
         c->offline()->searchBatches(QString(), this, [&found](const QList<QJsonObject> &b) { found = b; });
-        if (!QTest::qWaitFor([&found] { return found.has_value(); }, 10000))
+        if (!velmo::test::waitFor([&found] { return found.has_value(); }, 10000))
             return {};
         for (const QJsonObject &b : *found) {
             if (b.value(QStringLiteral("current_quantity")).toDouble() >= 5 &&
@@ -77,12 +77,8 @@ class OfflineOpeningTest : public QObject {
     }
 
     void restartServer() {
-        m_demo.server = std::make_unique<velmo::demo::DemoServer>();
-        velmo::demo::DemoServerOptions options;
-        options.dataFile = m_demo.dir.filePath(QStringLiteral("demo.sqlite"));
-        options.port = m_port;
-        QString error;
-        QVERIFY2(m_demo.server->start(options, &error), qPrintable(error));
+        const QString error = m_demo.session.restart();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
 private Q_SLOTS:
@@ -90,8 +86,7 @@ private Q_SLOTS:
         qRegisterMetaType<core::ApiResult>();
         const QString error = m_demo.start(QDateTime::currentDateTime(), QStringLiteral("owner"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        m_port = m_demo.server->port();
-        m_store = m_demo.dir.filePath(QStringLiteral("velmo-offline-pos.sqlite"));
+        m_store = m_demo.session.filePath(QStringLiteral("velmo-offline-pos.sqlite"));
     }
 
     void cleanupTestCase() { m_demo.stop(); }
@@ -128,7 +123,7 @@ private Q_SLOTS:
                           .toString();
             QVERIFY(lostKey.startsWith(QStringLiteral("OFF-")));
             QTRY_COMPARE_WITH_TIMEOUT(salesWithKey(lostKey).first, 1, 30000); // the server made it
-            m_demo.server.reset();                                            // and then the server goes away
+            m_demo.session.stop();                                            // and then the server goes away
             c->abandonSave(); // the save's deadline: the counter stops waiting
             QTRY_VERIFY(view->messageBox(QStringLiteral("save-failed")));
             view->messageBox(QStringLiteral("save-failed"))->choose(QStringLiteral("ok"));

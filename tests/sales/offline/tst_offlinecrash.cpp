@@ -1,4 +1,4 @@
-#include "../sales/posdemo.h"
+#include "../posdemo.h"
 #include "sales/offline/offlinestore.h"
 
 #include <QProcess>
@@ -50,14 +50,14 @@ private Q_SLOTS:
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const core::RequestCredentials credentials = counter.auth->credentials();
         QVERIFY(credentials.counterId > 0);
-        const QString store = counter.dir.filePath(QStringLiteral("velmo-offline-pos.sqlite"));
+        const QString store = counter.session.filePath(QStringLiteral("velmo-offline-pos.sqlite"));
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELMO_CRASH_TOKEN"), credentials.token);
         env.insert(QStringLiteral("VELMO_CRASH_TENANT"), QString::number(credentials.tenantId));
         env.insert(QStringLiteral("VELMO_CRASH_COMPANY"), QString::number(credentials.companyId));
         env.insert(QStringLiteral("VELMO_CRASH_BRANCH"), QString::number(credentials.branchId));
-        const QStringList args{counter.server->apiUrl().toString(), store, QString::number(Bills),
+        const QStringList args{counter.session.server().apiUrl().toString(), store, QString::number(Bills),
                                QString::number(credentials.counterId)};
 
         const quint32 seed = QRandomGenerator::global()->generate();
@@ -77,21 +77,21 @@ private Q_SLOTS:
             // The moment is counted from when the helper has its store open, so that a slow start
             // (sanitizers, a busy machine) does not use it up.
             QByteArray said;
-            (void)QTest::qWaitFor(
+            (void)velmo::test::waitFor(
                 [&] {
                     said += helper.readAllStandardOutput();
                     return said.contains("ready") || helper.state() == QProcess::NotRunning;
                 },
                 30000);
             const int killAfterMs = int(random.bounded(700));
-            (void)QTest::qWaitFor([&] { return helper.state() == QProcess::NotRunning; }, killAfterMs);
+            (void)velmo::test::waitFor([&] { return helper.state() == QProcess::NotRunning; }, killAfterMs);
             if (helper.state() != QProcess::NotRunning) {
                 helper.kill(); // SIGKILL
                 ++killed;
             } else {
                 ++finishedEarly;
             }
-            QVERIFY(QTest::qWaitFor([&] { return helper.state() == QProcess::NotRunning; }, 10000));
+            QVERIFY(velmo::test::waitFor([&] { return helper.state() == QProcess::NotRunning; }, 10000));
         }
 
         // How far the killed runs got: bills queued, and bills the server already has.
@@ -101,14 +101,14 @@ private Q_SLOTS:
             if (peek.open(store))
                 queuedBefore = peek.getOfflineSaleCount().count;
         }
-        const int onServerBefore = serverCount(counter.dir.filePath(QStringLiteral("demo.sqlite")));
+        const int onServerBefore = serverCount(counter.session.filePath(QStringLiteral("demo.sqlite")));
 
         QProcess last;
         last.setProcessEnvironment(env);
         last.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         last.start(QStringLiteral(VELMO_CRASH_HELPER), args);
         QVERIFY(last.waitForStarted(10000));
-        QVERIFY(QTest::qWaitFor([&] { return last.state() == QProcess::NotRunning; }, 90000));
+        QVERIFY(velmo::test::waitFor([&] { return last.state() == QProcess::NotRunning; }, 90000));
         const QByteArray said = last.readAllStandardOutput();
         QCOMPARE(last.exitStatus(), QProcess::NormalExit);
         QVERIFY2(last.exitCode() == 0, said.constData());
@@ -132,7 +132,7 @@ private Q_SLOTS:
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("crash-check"));
-            db.setDatabaseName(counter.dir.filePath(QStringLiteral("demo.sqlite")));
+            db.setDatabaseName(counter.session.filePath(QStringLiteral("demo.sqlite")));
             QVERIFY(db.open());
             QSqlQuery q(db);
             QVERIFY(q.exec(QStringLiteral(

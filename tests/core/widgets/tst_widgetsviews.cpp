@@ -395,7 +395,7 @@ private Q_SLOTS:
     void openScreensFollowTheLanguage() {
         velmo::core::LanguageService language(nullptr);
         for (const char *code : {"en", "ta"}) {
-            QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/i18n/") + QLatin1String(code) +
+            QFile file(QStringLiteral(VELMO_PROJECT_DIR "/assets/i18n/") + QLatin1String(code) +
                        QStringLiteral(".json"));
             QVERIFY(file.open(QIODevice::ReadOnly));
             language.setTable(QLatin1String(code), QJsonDocument::fromJson(file.readAll()).object());
@@ -424,7 +424,7 @@ private Q_SLOTS:
         config.source = source;
         config.queryOptions.searchKeys = {QStringLiteral("name")};
         BaseTable table(config);
-        test::checkModel(table.model());
+        velmo::test::checkModel(table.model());
         table.resize(1100, 600);
         table.show();
         table.reload();
@@ -441,7 +441,7 @@ private Q_SLOTS:
         pick.filterColumns = {{QStringLiteral("name"), QStringLiteral("Name")}};
         pick.source = source;
         GenericSelectorDialog picker(pick, &table);
-        test::checkModel(picker.model());
+        velmo::test::checkModel(picker.model());
         picker.show();
         QTRY_COMPARE(picker.visibleRowCount(), 1);
 

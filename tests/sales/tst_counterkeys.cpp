@@ -66,9 +66,10 @@ private Q_SLOTS:
         const QString error = m_demo.start(kNow, QStringLiteral("cashier"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_view = std::make_unique<PosView>(m_demo.api.get(), m_demo.auth.get(), &m_clock);
+        counterdemo::checkCounterModels(m_view.get());
         // A person types far slower than a scanner: no typed digits are taken for a scan.
         m_view->scanner()->setKeystrokeClock([this] { return m_keystrokeMs += 150; });
-        m_view->enableOffline(m_demo.dir.filePath(QStringLiteral("offline.sqlite")));
+        m_view->enableOffline(m_demo.session.filePath(QStringLiteral("offline.sqlite")));
         PosController *c = m_view->controller();
         QSignalSpy shiftForm(c, &PosController::shiftStartRequested);
         QSignalSpy opened(c, &PosController::openingFinished);
@@ -102,6 +103,7 @@ private Q_SLOTS:
         QPointer<widgets::GenericSelectorDialog> picker;
         QTRY_VERIFY((picker = m_view->findChild<widgets::GenericSelectorDialog *>(
                          QStringLiteral("posCustomerPicker"))));
+        test::checkModel(picker->model());
         QTRY_VERIFY(picker->filterBox(QStringLiteral("name"))->hasFocus());
         test::typeText(QStringLiteral("Revathi Keyboard"));
         QTRY_COMPARE(picker->visibleRowCount(), 0);
@@ -121,7 +123,7 @@ private Q_SLOTS:
         PosService pos(m_demo.api.get());
         QObject owner;
         const core::ApiResult found =
-            counterdemo::waitFor(pos.getCustomers(1, 10, QStringLiteral("9876501234"), &owner));
+            counterdemo::resultOf(pos.getCustomers(1, 10, QStringLiteral("9876501234"), &owner));
         QVERIFY2(found.success(), qPrintable(found.failureText()));
         QCOMPARE(found.list().size(), 1);
         const QJsonObject stored = found.list().first().toObject();
@@ -189,7 +191,7 @@ private Q_SLOTS:
         PosService lookup(m_demo.api.get());
         QObject owner;
         const core::ApiResult page =
-            counterdemo::waitFor(lookup.searchStockBatches(QString(), 1, 50, {}, &owner));
+            counterdemo::resultOf(lookup.searchStockBatches(QString(), 1, 50, {}, &owner));
         QVERIFY2(page.success(), qPrintable(page.failureText()));
         QJsonObject batch;
         for (const QJsonValue &v : page.list()) {
@@ -217,4 +219,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestCounterKeys)
+#include "modelcheck.h"
 #include "tst_counterkeys.moc"

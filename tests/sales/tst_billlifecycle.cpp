@@ -90,9 +90,10 @@ class BillLifecycle : public QObject {
     std::unique_ptr<core::AuthService> m_cashier;
 
     QString signInCashier() {
-        m_cashierApi = std::make_unique<core::ApiClient>(m_shop.server->apiUrl().toString(), &m_shop.network);
-        m_cashierStorage =
-            std::make_unique<core::LocalStorageService>(m_shop.dir.filePath(QStringLiteral("cashier.ini")));
+        m_cashierApi =
+            std::make_unique<core::ApiClient>(m_shop.session.server().apiUrl().toString(), &m_shop.network);
+        m_cashierStorage = std::make_unique<core::LocalStorageService>(
+            m_shop.session.filePath(QStringLiteral("cashier.ini")));
         m_cashier = std::make_unique<core::AuthService>(m_cashierApi.get(), m_cashierStorage.get(),
                                                         &m_cashierSecrets);
         m_cashierApi->setCredentialsProvider([this] { return m_cashier->credentials(); });
@@ -123,7 +124,7 @@ class BillLifecycle : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         for (const char *font : {"NotoSansTamil-Regular.ttf", "NotoSansTamil-Bold.ttf"})
-            QFontDatabase::addApplicationFont(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/fonts/") +
+            QFontDatabase::addApplicationFont(QStringLiteral(VELMO_PROJECT_DIR "/assets/fonts/") +
                                               QString::fromLatin1(font));
         core::LanguageService::setInstance(&m_language);
         const QString error = m_shop.start(kNow, QStringLiteral("owner"));

@@ -1,4 +1,4 @@
-#include "../sales/posfixture.h"
+#include "../posfixture.h"
 #include "sales/offline/networkstatusservice.h"
 #include "sales/offline/offlinecacheservice.h"
 #include "sales/offline/offlinecounter.h"
@@ -43,17 +43,17 @@ class OfflineCounterTest : public QObject {
             bool stored = false;
             counter->db()->putAll(stores::StockBatches, {flattenStockBatch(local)}, nullptr,
                                   [&stored](const OfflineAnswer &a) { stored = a.ok; });
-            return QTest::qWaitFor([&] { return stored; }, 10000);
+            return velmo::test::waitFor([&] { return stored; }, 10000);
         }
         OfflineAnswer run(OfflineDbService::Job job) {
             std::optional<OfflineAnswer> answer;
             counter->db()->run(std::move(job), nullptr, [&answer](const OfflineAnswer &a) { answer = a; });
-            if (!QTest::qWaitFor([&] { return answer.has_value(); }, 10000))
+            if (!velmo::test::waitFor([&] { return answer.has_value(); }, 10000))
                 return OfflineAnswer::failure(QStringLiteral("no answer"));
             return *answer;
         }
         bool waitForTitle(const QString &title) {
-            return QTest::qWaitFor([&] { return titles(*messages).contains(title); }, 10000);
+            return velmo::test::waitFor([&] { return titles(*messages).contains(title); }, 10000);
         }
     };
 
@@ -153,3 +153,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(OfflineCounterTest)
 #include "tst_offlinecounter.moc"
+#include "wait.h"

@@ -95,7 +95,7 @@ class TestProductSync : public QObject {
     bool finishSync() {
         QSignalSpy done(m_sync.get(), &ProductSyncService::syncCompleted);
         QSignalSpy stopped(m_sync.get(), &ProductSyncService::syncStopped);
-        return QTest::qWaitFor([&] { return !done.isEmpty() || !stopped.isEmpty(); }, 30000) &&
+        return velmo::test::waitFor([&] { return !done.isEmpty() || !stopped.isEmpty(); }, 30000) &&
                !done.isEmpty();
     }
 
@@ -106,7 +106,7 @@ class TestProductSync : public QObject {
         // Every answer, local ones included, arrives later on the event loop.
         if (answer)
             return ApiResult{};
-        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000))
+        if (!velmo::test::waitFor([&answer] { return answer.has_value(); }, 10000))
             return ApiResult{};
         return *answer;
     }
@@ -504,3 +504,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestProductSync)
 #include "tst_productsync.moc"
+#include "wait.h"

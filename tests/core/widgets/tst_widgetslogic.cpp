@@ -20,7 +20,6 @@
 
 #include <QNetworkAccessManager>
 
-#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -607,9 +606,9 @@ private Q_SLOTS:
         filter.setSourceModel(&model);
         PageProxyModel page;
         page.setSourceModel(&filter);
-        QAbstractItemModelTester t1(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester t2(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QAbstractItemModelTester t3(&page, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        velmo::test::checkModel(&model);
+        velmo::test::checkModel(&filter);
+        velmo::test::checkModel(&page);
         QVector<QJsonObject> rows;
         for (int i = 0; i < 25; ++i)
             rows.append(QJsonObject{
@@ -634,4 +633,5 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestWidgetsLogic)
+#include "modelcheck.h"
 #include "tst_widgetslogic.moc"

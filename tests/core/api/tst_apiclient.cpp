@@ -79,12 +79,7 @@ class TestApiClient : public QObject {
             auth->setBranchId(branch);
         }
 
-        ApiResult wait(ApiRequest *request) {
-            QSignalSpy spy(request, &ApiRequest::finished);
-            if (!spy.wait(5000))
-                return {};
-            return spy.first().first().value<ApiResult>();
-        }
+        ApiResult wait(ApiRequest *request) { return velmo::test::resultOf(request, 5000); }
     };
 
 private Q_SLOTS:
@@ -782,3 +777,4 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestApiClient)
 #include "tst_apiclient.moc"
+#include "wait.h"

@@ -105,7 +105,7 @@ class TestKeyboardPaths : public QObject {
         activateMain();
         router()->navigate(route);
         BaseTable *table = nullptr;
-        if (!QTest::qWaitFor(
+        if (!velmo::test::waitFor(
                 [&] {
                     table =
                         router()->currentView() ? router()->currentView()->findChild<BaseTable *>() : nullptr;
@@ -235,6 +235,7 @@ private Q_SLOTS:
             config.quickCreateFields = {
                 widgets::FieldDef{.name = QStringLiteral("name"), .label = QStringLiteral("Name")}};
             auto *picker = new GenericSelectorDialog(config, m_app->window());
+            test::checkModel(picker->model());
             dialogText = picker->filterBox(QStringLiteral("name"));
             pickerSecond = picker->filterBox(QStringLiteral("phone"));
             dialog = picker;
@@ -417,6 +418,7 @@ private Q_SLOTS:
         test::press(Qt::Key_Return);
         GenericSelectorDialog *picker = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((picker = test::shownWindow<GenericSelectorDialog>()), 10000);
+        test::checkModel(picker->model());
         QTRY_VERIFY(picker->filterBox(QStringLiteral("name"))->hasFocus());
         test::typeText(QStringLiteral("allopathic"));
         // The picker asks the server once typing pauses: one main category answers.
@@ -529,4 +531,5 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestKeyboardPaths)
+#include "modelcheck.h"
 #include "tst_keyboardpaths.moc"

@@ -1,7 +1,7 @@
 // The counter in demo mode losing its server: the server is stopped, three bills are made and
 // queued, the offline banner and the sync panel are drawn, the server is started again and the
 // bills reach it, each once. The pictures go to $VELMO_SCREENSHOT_DIR (else a temporary folder).
-#include "../sales/posdemo.h"
+#include "../posdemo.h"
 #include "core/i18n/languageservice.h"
 #include "core/views/theme.h"
 #include "mockclock.h"
@@ -37,7 +37,7 @@ using namespace velmo::sales;
 namespace {
 
 QJsonObject mergedTable(const QString &code) {
-    const QString base = QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/i18n/");
+    const QString base = QStringLiteral(VELMO_PROJECT_DIR "/assets/i18n/");
     QFile shipped(base + code + QStringLiteral(".json"));
     QJsonObject table;
     if (shipped.open(QIODevice::ReadOnly))
@@ -90,7 +90,7 @@ class OfflineScreensTest : public QObject {
 
     PosMessageBox *box(const QString &id) {
         PosMessageBox *found = nullptr;
-        (void)QTest::qWaitFor(
+        (void)velmo::test::waitFor(
             [&] {
                 found = m_view->messageBox(id);
                 return found && found->isVisible();
@@ -112,7 +112,7 @@ private Q_SLOTS:
         m_out = QDir(dir.isEmpty() ? QDir::temp().filePath(QStringLiteral("velmo-offline-screens")) : dir);
         QVERIFY(m_out.mkpath(QStringLiteral(".")));
         for (const char *font : {"NotoSansTamil-Regular.ttf", "NotoSansTamil-Bold.ttf"})
-            QFontDatabase::addApplicationFont(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/fonts/") +
+            QFontDatabase::addApplicationFont(QStringLiteral(VELMO_PROJECT_DIR "/assets/fonts/") +
                                               QString::fromLatin1(font));
         core::theme::apply(*qApp);
         m_language.setTable(QStringLiteral("en"), mergedTable(QStringLiteral("en")));
@@ -129,10 +129,10 @@ private Q_SLOTS:
     void threeBillsMadeWhileTheServerIsDownReachItOnce() {
         const QString error = m_demo.start(QDateTime::currentDateTime(), QStringLiteral("owner"));
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        const quint16 port = m_demo.server->port();
         m_view =
             std::make_unique<PosView>(m_demo.api.get(), m_demo.auth.get(), core::SystemClock::instance());
-        m_view->enableOffline(m_demo.dir.filePath(QStringLiteral("velmo-offline-pos.sqlite")));
+        counterdemo::checkCounterModels(m_view.get());
+        m_view->enableOffline(m_demo.session.filePath(QStringLiteral("velmo-offline-pos.sqlite")));
         PosController *c = m_view->controller();
         offline::OfflineCounter *counter = c->offline();
         QVERIFY(counter);
@@ -175,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(picks.size(), 3);
 
         // The server goes away.
-        m_demo.server.reset();
+        m_demo.session.stop();
 
         // The first save finds out: the bill stays, the counter turns offline.
         makeBill(c, picks.at(0));
@@ -215,12 +215,8 @@ private Q_SLOTS:
         m_language.setLanguage(QStringLiteral("en"));
 
         // The server comes back on the same address; the next probe finds it.
-        m_demo.server = std::make_unique<velmo::demo::DemoServer>();
-        velmo::demo::DemoServerOptions options;
-        options.dataFile = m_demo.dir.filePath(QStringLiteral("demo.sqlite"));
-        options.port = port;
-        QString restartError;
-        QVERIFY2(m_demo.server->start(options, &restartError), qPrintable(restartError));
+        const QString restartError = m_demo.session.restart();
+        QVERIFY2(restartError.isEmpty(), qPrintable(restartError));
         counter->network()->probe();
         QTRY_VERIFY_WITH_TIMEOUT(!c->isOffline(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(c->pendingSyncCount(), 0, 30000);
