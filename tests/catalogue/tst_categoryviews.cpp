@@ -22,6 +22,8 @@
 #include "core/widgets/views/genericcrudform.h"
 #include "core/widgets/views/genericselectordialog.h"
 #include "demoserver.h"
+#include "modelcheck.h"
+#include "wait.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -277,6 +279,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestCategoryViews)
-#include "modelcheck.h"
 #include "tst_categoryviews.moc"
-#include "wait.h"

@@ -10,6 +10,7 @@
 #include "core/session/localstorageservice.h"
 #include "demoserver.h"
 #include "seed.h"
+#include "wait.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -226,4 +227,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestProductDemo)
 #include "tst_productdemo.moc"
-#include "wait.h"

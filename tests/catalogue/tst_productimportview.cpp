@@ -15,6 +15,7 @@
 #include "core/widgets/views/dialogseams.h"
 #include "demoserver.h"
 #include "reporting/views/reportdialog.h"
+#include "wait.h"
 
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -271,4 +272,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestProductImportView)
 #include "tst_productimportview.moc"
-#include "wait.h"

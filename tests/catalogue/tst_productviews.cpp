@@ -22,6 +22,8 @@
 #include "core/widgets/views/basetable.h"
 #include "core/widgets/views/dynamicform.h"
 #include "demoserver.h"
+#include "modelcheck.h"
+#include "wait.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -410,6 +412,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestProductViews)
-#include "modelcheck.h"
 #include "tst_productviews.moc"
-#include "wait.h"

@@ -20,7 +20,9 @@
 #include "inventory/inventoryservice.h"
 #include "inventory/stocklistcontroller.h"
 #include "inventory/views/stocklistview.h"
+#include "modelcheck.h"
 #include "recordinghttpserver.h"
+#include "wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -494,6 +496,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestStockListView)
-#include "modelcheck.h"
 #include "tst_stocklistview.moc"
-#include "wait.h"

@@ -5,6 +5,7 @@
 #include "inventory/stockbatchservice.h"
 #include "inventory/stocklist.h"
 #include "recordinghttpserver.h"
+#include "wait.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -262,4 +263,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestStockServices)
 #include "tst_stockservices.moc"
-#include "wait.h"

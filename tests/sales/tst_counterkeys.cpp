@@ -7,6 +7,7 @@
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/genericselectordialog.h"
 #include "mockclock.h"
+#include "modelcheck.h"
 #include "posdemo.h"
 #include "sales/posservice.h"
 #include "sales/views/offlinesyncpanel.h"
@@ -219,5 +220,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestCounterKeys)
-#include "modelcheck.h"
 #include "tst_counterkeys.moc"

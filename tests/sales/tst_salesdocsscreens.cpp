@@ -6,6 +6,7 @@
 #include "core/views/theme.h"
 #include "core/widgets/jsonrowmodel.h"
 #include "core/widgets/views/basetable.h"
+#include "modelcheck.h"
 #include "sales/salesdocs.h"
 #include "sales/salesdocservices.h"
 #include "sales/views/adminpindialog.h"
@@ -229,5 +230,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(SalesDocsScreens)
-#include "modelcheck.h"
 #include "tst_salesdocsscreens.moc"

@@ -8,6 +8,7 @@
 #include "core/session/localstorageservice.h"
 #include "mockclock.h"
 #include "recordinghttpserver.h"
+#include "wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -504,4 +505,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestProductSync)
 #include "tst_productsync.moc"
-#include "wait.h"

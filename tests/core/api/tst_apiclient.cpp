@@ -13,6 +13,7 @@
 #include "core/session/secretstore.h"
 #include "mockclock.h"
 #include "recordinghttpserver.h"
+#include "wait.h"
 
 #include <QJsonArray>
 #include <QNetworkAccessManager>
@@ -777,4 +778,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(TestApiClient)
 #include "tst_apiclient.moc"
-#include "wait.h"

@@ -33,6 +33,7 @@
 #include "core/widgets/views/genericselectordialog.h"
 #include "demoserver.h"
 #include "inventory/views/inventorymodule.h"
+#include "modelcheck.h"
 
 #include "uidriver.h"
 
@@ -531,5 +532,4 @@ private Q_SLOTS:
 };
 
 QTEST_MAIN(TestKeyboardPaths)
-#include "modelcheck.h"
 #include "tst_keyboardpaths.moc"

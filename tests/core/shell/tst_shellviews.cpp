@@ -24,6 +24,7 @@
 #include "core/views/theme.h"
 #include "mockclock.h"
 #include "recordinghttpserver.h"
+#include "wait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -710,4 +711,3 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestShellViews)
 #include "tst_shellviews.moc"
-#include "wait.h"

@@ -16,6 +16,7 @@
 #include "core/widgets/rowfilter.h"
 #include "core/widgets/withloadingandalert.h"
 #include "mockclock.h"
+#include "modelcheck.h"
 #include "recordinghttpserver.h"
 
 #include <QNetworkAccessManager>
@@ -633,5 +634,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestWidgetsLogic)
-#include "modelcheck.h"
 #include "tst_widgetslogic.moc"

@@ -5,6 +5,7 @@
 #include "sales/offline/offlinedbservice.h"
 #include "sales/offline/offlinestore.h"
 #include "sales/offline/syncqueueservice.h"
+#include "wait.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -153,4 +154,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(OfflineCounterTest)
 #include "tst_offlinecounter.moc"
-#include "wait.h"

@@ -5,6 +5,7 @@
 #include "sales/offline/offlinedbservice.h"
 #include "sales/offline/offlinestore.h"
 #include "sales/offline/syncqueueservice.h"
+#include "wait.h"
 
 #include <QNetworkAccessManager>
 #include <QSet>
@@ -504,4 +505,3 @@ private Q_SLOTS:
 
 QTEST_GUILESS_MAIN(OfflineQueueTest)
 #include "tst_offlinequeue.moc"
-#include "wait.h"
