@@ -214,5 +214,7 @@ bool seedOrganisation(Seeder &seeder); // areas/context: tenant, companies, bran
 bool seedSignIns(Seeder &seeder);      // areas/auth: employees and the demo sign-ins
 bool seedCatalogue(Seeder &seeder);    // areas/catalogue: categories, products and their batches
 bool seedCustomers(Seeder &seeder);    // areas/people: customers, doctors and discount policies
+bool seedCounterBills(Seeder &seeder); // areas/pos: three weeks of the counter's bills
+bool seedSalesReturns(Seeder &seeder); // areas/salesdocs: a couple of goods returned
 
 } // namespace velmo::demo

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <limits>
+
 using velmo::demo::DemoServer;
 using velmo::demo::DemoServerOptions;
 using velmo::demo::DemoServerThread;
@@ -1224,6 +1226,81 @@ private Q_SLOTS:
         QCOMPARE(postRaw(QString()), 401);
     }
 
+    // The seeded bills are the counter's own: made through its route from batches in date, they took
+    // their stock, span the three weeks before the seeding, are paid every way a shop is paid, and a
+    // prescription drug is never sold without its doctor.
+    void seededBillsAreTheCountersOwn_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        const int any = std::numeric_limits<int>::max();
+        QTest::newRow("no line from a batch expired on its bill's day")
+            << QStringLiteral(
+                   "SELECT COUNT(*) FROM pos_sale_items i JOIN pos_sales s ON s.id = i.sale_id JOIN "
+                   "stock_batches b ON b.id = i.stock_batch_id WHERE b.expiry_date < "
+                   "substr(s.invoice_date, 1, 10)")
+            << 0 << 0;
+        QTest::newRow("every completed bill took its stock")
+            << QStringLiteral("SELECT COUNT(*) FROM pos_sales WHERE invoice_status IN ('completed', "
+                              "'partially_returned') AND stock_applied = 0")
+            << 0 << 0;
+        QTest::newRow("bills on the days of three weeks")
+            << QStringLiteral("SELECT COUNT(DISTINCT substr(invoice_date, 1, 10)) FROM pos_sales WHERE "
+                              "invoice_date < '2025-06-16'")
+            << 20 << 20;
+        QTest::newRow("paid in cash")
+            << QStringLiteral("SELECT COUNT(*) FROM pos_sales WHERE payment_mode = 'cash'") << 1 << any;
+        QTest::newRow("paid by UPI") << QStringLiteral(
+                                            "SELECT COUNT(*) FROM pos_sales WHERE payment_mode = 'upi'")
+                                     << 1 << any;
+        QTest::newRow("paid by card")
+            << QStringLiteral("SELECT COUNT(*) FROM pos_sales WHERE payment_mode = 'card'") << 1 << any;
+        QTest::newRow("a trade party's credit, unpaid")
+            << QStringLiteral(
+                   "SELECT COUNT(*) FROM pos_sales WHERE payment_mode = 'credit' AND customer_id IS NOT "
+                   "NULL AND payment_status = 'unpaid' AND amount_due = net_amount")
+            << 1 << any;
+        QTest::newRow("prescription drugs sold")
+            << QStringLiteral("SELECT COUNT(*) FROM pos_sale_items WHERE drug_schedule IN ('H', 'H1', 'G')")
+            << 1 << any;
+        // Of the seeded bills, made before the tests' first moment (the tests sell on terms of their own).
+        QTest::newRow("no prescription drug without its doctor")
+            << QStringLiteral(
+                   "SELECT COUNT(*) FROM pos_sale_items i JOIN pos_sales s ON s.id = i.sale_id WHERE "
+                   "s.created_at < '2025-06-16 10:30:00' AND i.drug_schedule IN ('H', 'H1', 'G') AND "
+                   "(s.doctor_id IS NULL OR s.prescription_number IS NULL)")
+            << 0 << 0;
+        QTest::newRow("no schedule X at the counter")
+            << QStringLiteral("SELECT COUNT(*) FROM pos_sale_items WHERE drug_schedule = 'X'") << 0 << 0;
+        QTest::newRow("two returns, approved, after their bill")
+            << QStringLiteral(
+                   "SELECT COUNT(*) FROM sales_returns r JOIN pos_sales s ON s.id = r.sales_invoice_id "
+                   "WHERE r.status = 'approved' AND r.return_date > substr(s.invoice_date, 1, 10) AND "
+                   "s.invoice_status IN ('partially_returned', 'returned')")
+            << 2 << 2;
+    }
+
+    void seededBillsAreTheCountersOwn() {
+        QFETCH(QString, sql);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        int found = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bills"));
+            db.setDatabaseName(m_demo.dataFile());
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql) && q.next())
+                    found = q.value(0).toInt();
+                else
+                    qWarning() << q.lastError().text();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bills"));
+        QVERIFY2(found >= least && found <= most, qPrintable(QString::number(found)));
+    }
+
     void seedIsDeterministic() {
         auto firstProducts = [](const QString &file) {
             DemoServer server;
@@ -1246,6 +1323,22 @@ private Q_SLOTS:
                     "FROM products p LEFT JOIN stock_batches b ON b.product_id = p.id ORDER BY p.id, b.id"));
                 while (q.next()) {
                     for (int i = 0; i < 6; ++i)
+                        dump += q.value(i).toString().toUtf8() + '|';
+                    dump += '\n';
+                }
+                // The counter's bills and the returns made on them.
+                q.exec(QStringLiteral(
+                    "SELECT invoice_no, invoice_date, net_amount, payment_mode, invoice_status "
+                    "FROM pos_sales ORDER BY id"));
+                while (q.next()) {
+                    for (int i = 0; i < 5; ++i)
+                        dump += q.value(i).toString().toUtf8() + '|';
+                    dump += '\n';
+                }
+                q.exec(QStringLiteral(
+                    "SELECT return_number, return_date, net_amount FROM sales_returns ORDER BY id"));
+                while (q.next()) {
+                    for (int i = 0; i < 3; ++i)
                         dump += q.value(i).toString().toUtf8() + '|';
                     dump += '\n';
                 }

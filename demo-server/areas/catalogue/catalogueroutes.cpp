@@ -308,12 +308,13 @@ Resource productResource(Backend &backend, std::shared_ptr<std::weak_ptr<Resourc
     r.orderBy = QStringLiteral("t.id");
     r.joins = QStringLiteral("LEFT JOIN categories c ON c.id = t.category_id "
                              "LEFT JOIN categories sc ON sc.id = t.subcategory_id");
-    r.selectExtra = QStringLiteral(
-        "c.name AS cat_name, c.hsn_code AS cat_hsn_code, c.gst_percent AS cat_gst_percent, "
-        "sc.name AS sub_name, sc.hsn_code AS sub_hsn_code, sc.gst_percent AS sub_gst_percent, "
-        "(SELECT COALESCE(SUM(b.current_quantity), 0) FROM stock_batches b WHERE b.product_id = t.id AND "
-        "b.tenant_id = ? AND b.company_id = ?) AS total_stock, ") +
-                    lastBatchSelect();
+    r.selectExtra =
+        QStringLiteral(
+            "c.name AS cat_name, c.hsn_code AS cat_hsn_code, c.gst_percent AS cat_gst_percent, "
+            "sc.name AS sub_name, sc.hsn_code AS sub_hsn_code, sc.gst_percent AS sub_gst_percent, "
+            "(SELECT COALESCE(SUM(b.current_quantity), 0) FROM stock_batches b WHERE b.product_id = t.id AND "
+            "b.tenant_id = ? AND b.company_id = ?) AS total_stock, ") +
+        lastBatchSelect();
     r.selectArgs = [](const RequestContext &ctx) {
         QVariantList args{ctx.tenantId, ctx.companyId};
         for (qsizetype i = 0; i < qsizetype(std::size(kLastBatchFields)); ++i)

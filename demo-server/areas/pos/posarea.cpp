@@ -152,7 +152,7 @@ Area posArea() {
                         {QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS invoice_sequences_company ON "
                                         "invoice_sequences(company_id)")}};
 
-    return Area{QStringLiteral("pos"), tables, registerPosAndSalesRoutes, nullptr};
+    return Area{QStringLiteral("pos"), tables, registerPosAndSalesRoutes, seedCounterBills};
 }
 
 } // namespace velmo::demo

@@ -3,6 +3,7 @@
 #include "areas.h"
 #include "backend.h"
 #include "schema.h"
+#include "seeder.h"
 
 namespace velmo::demo {
 
@@ -61,7 +62,7 @@ Area salesDocsArea() {
                          text("invoice_status"), text("old_values"), text("new_values")},
                         {}};
 
-    return Area{QStringLiteral("salesdocs"), tables, registerSalesDocsRoutes, nullptr};
+    return Area{QStringLiteral("salesdocs"), tables, registerSalesDocsRoutes, seedSalesReturns};
 }
 
 } // namespace velmo::demo

@@ -373,7 +373,7 @@ private Q_SLOTS:
         m_counter = auth()->getCounterId();
         QVERIFY(m_company > 0 && m_counter > 0);
 
-        // A batch the counter may sell today.
+        // A batch the counter may sell today, from its own branch's stock.
         sales::PosService pos(m_app->api());
         core::ApiResult page;
         bool answered = false;
@@ -388,7 +388,8 @@ private Q_SLOTS:
         for (const QJsonValue &v : page.list()) {
             const QJsonObject b = v.toObject();
             const QString schedule = b.value(QStringLiteral("drug_schedule")).toString();
-            if (b.value(QStringLiteral("current_quantity")).toDouble() >= 10 &&
+            if (b.value(QStringLiteral("branch_id")).toInteger() == m_branch &&
+                b.value(QStringLiteral("current_quantity")).toDouble() >= 10 &&
                 QDate::fromString(b.value(QStringLiteral("expiry_date")).toString().left(10), Qt::ISODate) >
                     today.addMonths(2) &&
                 b.value(QStringLiteral("mrp_per_unit")).toDouble() > 0 &&
