@@ -186,6 +186,8 @@ private Q_SLOTS:
         QObject owner;
         ApiRequest *request =
             m_batches->paginateStockBatches(1, 10, typed, {{QStringLiteral("product_name"), typed}}, &owner);
+        // The address as sent; the finished call is gone once its answer is read.
+        const QString url = request->url();
         wait(request);
         QCOMPARE(m_server.requests().size(), 1);
         const QUrlQuery &q = m_server.requests().first().query;
@@ -197,7 +199,7 @@ private Q_SLOTS:
                 filterValue = value;
         }
         QCOMPARE(filterValue, typed);
-        QVERIFY2(!QUrl(request->url()).query(QUrl::FullyEncoded).contains(u'+'), qPrintable(request->url()));
+        QVERIFY2(!QUrl(url).query(QUrl::FullyEncoded).contains(u'+'), qPrintable(url));
     }
 
     void readsTheStockListAnswer() {

@@ -4,6 +4,7 @@
 // on a line); the customer picker creates a customer without the mouse, and the name the counter
 // then shows is the one the server stored.
 
+#include "core/widgets/jsonrowmodel.h"
 #include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/genericselectordialog.h"
 #include "mockclock.h"

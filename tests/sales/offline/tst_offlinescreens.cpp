@@ -228,7 +228,7 @@ private Q_SLOTS:
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("screens-check"));
-            db.setDatabaseName(options.dataFile);
+            db.setDatabaseName(m_demo.session.dataFile());
             QVERIFY(db.open());
             QSqlQuery q(db);
             QVERIFY(
