@@ -3,6 +3,7 @@
 // opens the profile, and picks the doctor in the picker. What the server stored is what the screens
 // show; the open screens follow a switch to Tamil.
 
+#include "../sales/posdemo.h"
 #include "core/i18n/languageservice.h"
 #include "core/shell/routes.h"
 #include "core/views/keyrouting.h"
@@ -16,7 +17,6 @@
 #include "customers/doctorfields.h"
 #include "customers/doctorservice.h"
 #include "modelcheck.h"
-#include "posdemo.h"
 #include "uidriver.h"
 
 #include <QFile>
@@ -34,7 +34,7 @@
 
 using namespace velmo;
 using customers::doctorDefinition;
-using sales::counterdemo::waitFor;
+using test::resultOf;
 using velmo::test::focus;
 using velmo::test::press;
 using velmo::test::typeText;
@@ -118,7 +118,7 @@ class TestDoctors : public QObject {
         core::ListQuery query;
         query.filters.insert(QStringLiteral("name"), name);
         customers::DoctorService service(m_shop.api.get(), m_shop.auth.get());
-        return waitFor(service.list(query, &owner)).list();
+        return resultOf(service.list(query, &owner)).list();
     }
 
 private Q_SLOTS:
@@ -127,11 +127,11 @@ private Q_SLOTS:
         core::theme::apply(*qApp);
         core::installKeyRouting();
         for (const char *font : {"NotoSansTamil-Regular.ttf", "NotoSansTamil-Bold.ttf"})
-            QFontDatabase::addApplicationFont(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/fonts/") +
+            QFontDatabase::addApplicationFont(QStringLiteral(VELMO_PROJECT_DIR "/assets/fonts/") +
                                               QString::fromLatin1(font));
         m_language = std::make_unique<core::LanguageService>(nullptr);
         for (const char *code : {"en", "ta"}) {
-            QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../assets/i18n/") + QLatin1String(code) +
+            QFile file(QStringLiteral(VELMO_PROJECT_DIR "/assets/i18n/") + QLatin1String(code) +
                        QStringLiteral(".json"));
             QVERIFY(file.open(QIODevice::ReadOnly));
             m_language->setTable(QLatin1String(code), QJsonDocument::fromJson(file.readAll()).object());
@@ -239,7 +239,7 @@ private Q_SLOTS:
 
         auto *list = qobject_cast<widgets::ResourceListView *>(screens.current());
         QVERIFY(list);
-        ::test::checkModel(list->table()->model());
+        velmo::test::checkModel(list->table()->model());
         QTRY_VERIFY_WITH_TIMEOUT(list->table()->model()->rowCount() > 0, 20000);
         // The cards are the server's figures for the company.
         QTRY_COMPARE_WITH_TIMEOUT(list->statValue(QStringLiteral("total_doctors"))->text(),
@@ -318,7 +318,7 @@ private Q_SLOTS:
             widgets::openResourcePicker(&screens, doctorDefinition(), &service,
                                         [&chosen](const QJsonObject &record) { chosen = record; });
         QTRY_VERIFY(velmo::test::focusIn(picker));
-        ::test::checkModel(picker->model());
+        velmo::test::checkModel(picker->model());
         typeText(QStringLiteral("Kavitha Sund"));
         QTRY_COMPARE_WITH_TIMEOUT(picker->visibleRowCount(), 1, 20000);
         press(Qt::Key_Down);
