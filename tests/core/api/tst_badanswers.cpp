@@ -46,6 +46,8 @@
 #include "sales/views/salesmodule.h"
 #include "sales/views/scannerkeyfilter.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -389,7 +391,9 @@ private Q_SLOTS:
             const QJsonObject b = v.toObject();
             const QString schedule = b.value(QStringLiteral("drug_schedule")).toString();
             if (b.value(QStringLiteral("branch_id")).toInteger() == m_branch &&
-                b.value(QStringLiteral("current_quantity")).toDouble() >= 10 &&
+                // Packs for the bill the suite saves first and for the bills its rows open after.
+                b.value(QStringLiteral("current_quantity")).toDouble() >=
+                    3 * std::max(1.0, b.value(QStringLiteral("pack_size")).toDouble()) &&
                 QDate::fromString(b.value(QStringLiteral("expiry_date")).toString().left(10), Qt::ISODate) >
                     today.addMonths(2) &&
                 b.value(QStringLiteral("mrp_per_unit")).toDouble() > 0 &&
