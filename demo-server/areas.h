@@ -32,5 +32,6 @@ Area peopleArea();
 Area posArea();
 Area salesDocsArea();
 Area reportsArea();
+Area customersArea();
 
 } // namespace velmo::demo

@@ -80,12 +80,18 @@ void registerPosRoutes(Backend &backend);
 void registerSalesRoutes(Backend &backend);
 void registerSalesDocsRoutes(Backend &backend);
 void registerReportRoutes(Backend &backend);
+void registerCustomerAccountRoutes(Backend &backend);
 
 // Takes what a bill gave its customer back off the customer (points earned, points redeemed come
 // back, one order and visit fewer, its net amount off the lifetime spend, never below zero) and drops
 // the bill's loyalty entries; for a bill undone or deactivated.
 bool takeBackFromCustomer(Database &db, qint64 saleId, qint64 customerId, qint64 pointsEarned,
                           qint64 pointsRedeemed, double netAmount, const QString &timestamp);
+
+// Works a customer's account figures out again from the bills and receipts (what is outstanding, the
+// amount due and the number of unpaid bills) and stores them on the customer; after any change of a
+// credit bill or a receipt.
+bool refreshCustomerAccount(Database &db, qint64 customerId, const QString &timestamp);
 
 // The user record as the login answer and the session carry it.
 QJsonObject userRecord(Database &db, qint64 userId);

@@ -104,6 +104,10 @@ const QList<Migration> &migrations() {
          {},
          {QStringLiteral("DROP INDEX IF EXISTS products_name"),
           QStringLiteral("CREATE INDEX IF NOT EXISTS products_name_lower ON products(lower(product_name))")}},
+        {5,
+         QStringLiteral("customers' receipts and their share over the bills"),
+         tablesOf({"customer_receipts", "receipt_allocations"}),
+         {}},
     };
     return steps;
 }

@@ -210,11 +210,12 @@ protected:
 };
 
 // The seed steps of the areas, each defined in its area's folder and named in its `Area`.
-bool seedOrganisation(Seeder &seeder); // areas/context: tenant, companies, branches, counters, settings
-bool seedSignIns(Seeder &seeder);      // areas/auth: employees and the demo sign-ins
-bool seedCatalogue(Seeder &seeder);    // areas/catalogue: categories, products and their batches
-bool seedCustomers(Seeder &seeder);    // areas/people: customers, doctors and discount policies
-bool seedCounterBills(Seeder &seeder); // areas/pos: three weeks of the counter's bills
-bool seedSalesReturns(Seeder &seeder); // areas/salesdocs: a couple of goods returned
+bool seedOrganisation(Seeder &seeder);     // areas/context: tenant, companies, branches, counters, settings
+bool seedSignIns(Seeder &seeder);          // areas/auth: employees and the demo sign-ins
+bool seedCatalogue(Seeder &seeder);        // areas/catalogue: categories, products and their batches
+bool seedCustomers(Seeder &seeder);        // areas/people: customers, doctors and discount policies
+bool seedCounterBills(Seeder &seeder);     // areas/pos: three weeks of the counter's bills
+bool seedSalesReturns(Seeder &seeder);     // areas/salesdocs: a couple of goods returned
+bool seedCustomerReceipts(Seeder &seeder); // areas/customers: trade parties paying for their credit bills
 
 } // namespace velmo::demo

@@ -4,6 +4,8 @@
 #include "resource.h"
 #include "schema.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace velmo::demo {
@@ -55,8 +57,21 @@ Resource customerResource() {
                 {QStringLiteral("loyalty_points"), {0, 1e9}}};
     r.prepare = [](const RequestContext &ctx, QJsonObject &body,
                    const QJsonObject *existing) -> std::optional<Reply> {
-        if (body.value(QStringLiteral("phone")).isString())
-            body.insert(QStringLiteral("phone"), body.value(QStringLiteral("phone")).toString().trimmed());
+        if (body.value(QStringLiteral("phone")).isString()) {
+            const QString phone = body.value(QStringLiteral("phone")).toString().trimmed();
+            body.insert(QStringLiteral("phone"), phone);
+            // A number that cannot reach the customer is no use for reminders or duplicate checks.
+            QString digits = phone;
+            digits.remove(QRegularExpression(QStringLiteral("[\\s-]")));
+            if (digits.startsWith(QLatin1String("+91")))
+                digits = digits.mid(3);
+            else if (digits.size() == 11 && digits.startsWith(u'0'))
+                digits = digits.mid(1);
+            static const QRegularExpression tenDigits(QStringLiteral("^[0-9]{10}$"));
+            if (!phone.isEmpty() && !tenDigits.match(digits).hasMatch())
+                return Reply::invalidField(QStringLiteral("phone"),
+                                           QStringLiteral("The contact number must have 10 digits."));
+        }
         if (body.contains(QStringLiteral("customer_type"))) {
             const QString type = body.value(QStringLiteral("customer_type")).toString().trimmed().toLower();
             body.insert(QStringLiteral("customer_type"), type.isEmpty() ? QStringLiteral("retail") : type);

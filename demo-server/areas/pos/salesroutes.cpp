@@ -460,11 +460,12 @@ bool undo(Database &db, const RequestContext &ctx, qint64 saleId, const Applied 
                                   applied.pointsRedeemed, applied.netAmount, ctx.timestamp()))
             return false;
     }
-    return db
-        .exec(
-            QStringLiteral("UPDATE pos_sales SET stock_applied = 0, loyalty_points_earned = 0 WHERE id = ?"),
-            {saleId})
-        .has_value();
+    // What the bill put on the customer's account leaves it with the bill.
+    return db.exec(QStringLiteral(
+                       "UPDATE pos_sales SET stock_applied = 0, loyalty_points_earned = 0 WHERE id = ?"),
+                   {saleId})
+               .has_value() &&
+           refreshCustomerAccount(db, applied.customerId, ctx.timestamp());
 }
 
 // Takes a completed bill's units out of its batches and books its loyalty points. Answers a refusal
@@ -623,9 +624,11 @@ std::optional<Reply> apply(Database &db, const RequestContext &ctx, qint64 saleI
             return std::nullopt;
         }
     }
+    // A bill on credit raises what the customer owes.
     if (!db.exec(
             QStringLiteral("UPDATE pos_sales SET stock_applied = 1, loyalty_points_earned = ? WHERE id = ?"),
-            {earned, saleId}))
+            {earned, saleId}) ||
+        !refreshCustomerAccount(db, customerId, ctx.timestamp()))
         *failed = true;
     return std::nullopt;
 }

@@ -284,6 +284,11 @@ public:
                         QStringLiteral("{\"invoice_status\":\"%1\"}").arg(status),
                         QStringLiteral("{\"invoice_status\":\"cancelled\"}"), ctx.timestamp(),
                         ctx.timestamp()}) ||
+            !refreshCustomerAccount(
+                db(),
+                db().scalar(QStringLiteral("SELECT customer_id FROM pos_sales WHERE id = ?"), {id})
+                    .toLongLong(),
+                ctx.timestamp()) ||
             !tx.commit())
             return Reply::serverError();
         qCInfo(lcDemo).noquote() << "bill" << invoiceNo << "deactivated";

@@ -191,6 +191,7 @@ inline const QString TRIAL_BALANCE = QStringLiteral("/dashboard/finance/trial-ba
 inline const QString PROFIT_LOSS = QStringLiteral("/dashboard/finance/profit-loss");
 inline const QString BALANCE_SHEET = QStringLiteral("/dashboard/finance/balance-sheet");
 inline const QString RECONCILIATION = QStringLiteral("/dashboard/finance/reconciliation");
+inline const QString CUSTOMER_LEDGER = QStringLiteral("/dashboard/finance/customer-ledger/{id}");
 } // namespace FINANCE
 namespace GST {
 inline const QString ROOT = QStringLiteral("/dashboard/gst-info");

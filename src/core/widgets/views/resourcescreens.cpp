@@ -295,8 +295,16 @@ void ResourceDetailView::present(const QJsonObject &record) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_tabs->addTab(view, t(table.title));
     }
+    for (const auto &[title, make] : std::as_const(m_extraTabs))
+        m_tabs->addTab(make(record, m_tabs), t(title));
     if (shownTab >= 0 && shownTab < m_tabs->count())
         m_tabs->setCurrentIndex(shownTab);
+}
+
+void ResourceDetailView::addRecordTab(const QString &titleKey, TabFactory make) {
+    m_extraTabs.append({titleKey, std::move(make)});
+    if (!m_record.isEmpty())
+        present(m_record);
 }
 
 // ---- picker --------------------------------------------------------------------------------------
@@ -364,11 +372,13 @@ void registerResourceScreens(core::Router &router, const ResourceDefinition &def
     router.setRoute(guarded(definition.addRoute, creators, form));
     router.setRoute(guarded(definition.editRoute, editors, form));
     router.setRoute(guarded(definition.viewRoute, definition.viewPermissions,
-                            [r, definition, makeService](const core::RouteMatch &match) -> QWidget * {
+                            [r, definition, makeService, hooks](const core::RouteMatch &match) -> QWidget * {
                                 core::ResourceService *service = makeService();
                                 auto *view = new ResourceDetailView(
                                     definition, match.params.value(QStringLiteral("id")), service);
                                 service->setParent(view);
+                                if (hooks.detail)
+                                    hooks.detail(view);
                                 QObject::connect(view, &ResourceDetailView::navigateRequested, r,
                                                  &core::Router::navigate);
                                 return view;

@@ -79,6 +79,10 @@ public:
 
     const QJsonObject &record() const { return m_record; }
     QTabWidget *tabs() const { return m_tabs; }
+
+    // A module's own tab after the definition's: made again from the record each time it is shown.
+    using TabFactory = std::function<QWidget *(const QJsonObject &record, QWidget *parent)>;
+    void addRecordTab(const QString &titleKey, TabFactory make);
     StatCards *cards() const { return m_cards; }
 
 Q_SIGNALS:
@@ -93,6 +97,7 @@ private:
     StatCards *m_cards = nullptr;
     QTabWidget *m_tabs;
     QJsonObject m_record;
+    QVector<QPair<QString, TabFactory>> m_extraTabs;
 };
 
 // The picker of a plain resource over its server list; `chosen` gets the record.
@@ -104,6 +109,8 @@ GenericSelectorDialog *openResourcePicker(QWidget *parent, const ResourceDefinit
 struct ResourceHooks {
     // Runs the list's Report action with the definition's report module.
     std::function<void(QWidget *view, const QString &module)> report;
+    // Adds the module's own parts to a detail page as it is made (a customer's credit tab).
+    std::function<void(ResourceDetailView *view)> detail;
 };
 
 // Registers the list, create, edit and detail routes of a resource under the shell. Each screen gets
