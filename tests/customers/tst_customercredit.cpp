@@ -592,7 +592,7 @@ private Q_SLOTS:
         detail.resize(1200, 720);
         detail.show();
         QTRY_VERIFY_WITH_TIMEOUT(!detail.record().isEmpty(), 20000);
-        QCOMPARE(detail.tabs()->tabText(detail.tabs()->count() - 1), QStringLiteral("Credit & Receipts"));
+        QCOMPARE(detail.tabs()->tabText(detail.tabs()->count() - 1), QStringLiteral("Credit && Receipts"));
         detail.tabs()->setCurrentIndex(detail.tabs()->count() - 1);
         auto *panel = detail.findChild<CreditPanel *>();
         QVERIFY(panel);

@@ -119,7 +119,10 @@ struct Receipt {
 std::optional<QList<Receipt>> receiptsOf(Database &db, const RequestContext &ctx, qint64 customerId) {
     auto query = db.exec(
         sql("SELECT r.id, r.receipt_number, r.created_at, r.transaction_type, r.receipt_type, r.amount, "
-            "(SELECT COALESCE(SUM(a.amount), 0) FROM receipt_allocations a WHERE a.receipt_id = r.id), "
+            // Money set against a bill that was cancelled since is the customer's again.
+            "(SELECT COALESCE(SUM(a.amount), 0) FROM receipt_allocations a JOIN pos_sales s ON s.id = "
+            "a.sale_id "
+            "WHERE a.receipt_id = r.id AND s.stock_applied = 1 AND s.invoice_status <> 'cancelled'), "
             "r.notes "
             "FROM customer_receipts r WHERE r.customer_id = ? AND r.tenant_id = ? AND r.company_id = ? "
             "AND ") +

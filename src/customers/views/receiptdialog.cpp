@@ -160,7 +160,9 @@ void ReceiptDialog::load() {
 }
 
 void ReceiptDialog::totalChanged() {
-    // The shares follow the amount as it is typed; hand edits come after.
+    // The shares follow the amount as it is typed; hand edits come after. An earlier refusal no
+    // longer applies to a new amount.
+    showError({});
     fifo();
 }
 

@@ -295,8 +295,9 @@ void ResourceDetailView::present(const QJsonObject &record) {
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         m_tabs->addTab(view, t(table.title));
     }
+    // A tab caption's "&" would mark a shortcut letter ("Credit & Receipts"): it is shown as it reads.
     for (const auto &[title, make] : std::as_const(m_extraTabs))
-        m_tabs->addTab(make(record, m_tabs), t(title));
+        m_tabs->addTab(make(record, m_tabs), t(title).replace(u'&', QStringLiteral("&&")));
     if (shownTab >= 0 && shownTab < m_tabs->count())
         m_tabs->setCurrentIndex(shownTab);
 }
