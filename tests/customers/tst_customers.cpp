@@ -15,6 +15,7 @@
 #include "core/widgets/views/resourcescreens.h"
 #include "customers/customerfields.h"
 #include "customers/customerservice.h"
+#include "customers/loyaltysettings.h"
 #include "modelcheck.h"
 #include "uidriver.h"
 
@@ -212,6 +213,43 @@ private Q_SLOTS:
         });
         QVERIFY(tierField != fields.cend());
         QTEST(tierField->text({{QStringLiteral("loyalty_points"), points}}), "tier");
+    }
+
+    void loyaltySettings_data() {
+        QTest::addColumn<QJsonValue>("perBill");
+        QTest::addColumn<QJsonValue>("share");
+        QTest::addColumn<QJsonValue>("sentPerBill");
+        QTest::addColumn<QJsonValue>("sentShare");
+        const QJsonValue null(QJsonValue::Null);
+        QTest::newRow("limit 0 is no limit") << QJsonValue(0) << QJsonValue(0) << null << null;
+        QTest::newRow("empty") << QJsonValue(QString()) << QJsonValue() << null << null;
+        QTest::newRow("limits kept") << QJsonValue(500) << QJsonValue(QStringLiteral("20"))
+                                     << QJsonValue(500.0) << QJsonValue(20.0);
+        QTest::newRow("not a number") << QJsonValue(QStringLiteral("lots")) << QJsonValue(-5) << null << null;
+    }
+
+    // The two open limits of the loyalty scheme go out as null when left at nothing.
+    void loyaltySettings() {
+        QFETCH(QJsonValue, perBill);
+        QFETCH(QJsonValue, share);
+        QJsonObject form{{QStringLiteral("min_purchase_amount"), 100},
+                         {QStringLiteral("amount_per_point"), 100},
+                         {QStringLiteral("points_value"), 1},
+                         {QStringLiteral("min_redemption_points"), 100},
+                         {QStringLiteral("max_redemption_per_bill"), perBill}};
+        if (!share.isUndefined())
+            form.insert(QStringLiteral("max_discount_percent_from_loyalty"), share);
+        const QJsonObject sent = customers::loyaltySettingsForWire(form, 7);
+        QCOMPARE(sent.value(QStringLiteral("company_id")).toInteger(), 7);
+        QTEST(sent.value(QStringLiteral("max_redemption_per_bill")), "sentPerBill");
+        QTEST(sent.value(QStringLiteral("max_discount_percent_from_loyalty")), "sentShare");
+        QVERIFY(customers::loyaltySettingsProblem(form).isEmpty());
+        form.insert(QStringLiteral("amount_per_point"), 0);
+        QCOMPARE(customers::loyaltySettingsProblem(form),
+                 QStringLiteral("The earning and redemption values must be at least 1"));
+        form.insert(QStringLiteral("min_purchase_amount"), -1);
+        QCOMPARE(customers::loyaltySettingsProblem(form),
+                 QStringLiteral("The minimum purchase must be 0 or more"));
     }
 
     void displayFields_data() {

@@ -111,6 +111,8 @@ void CustomerLedgerView::present(const QJsonObject &statement) {
                                           .value_or(0))));
     if (!statement.contains(QStringLiteral("keep")))
         m_model->setRows(statement.value(QStringLiteral("ledgers")).toArray());
+    // Dates and Tamil captions are wider than an even share of the table.
+    m_view->resizeColumnsToContents();
 }
 
 void CustomerLedgerView::recordReceipt() {
