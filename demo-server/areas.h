@@ -33,5 +33,6 @@ Area posArea();
 Area salesDocsArea();
 Area reportsArea();
 Area customersArea();
+Area purchasesArea();
 
 } // namespace velmo::demo

@@ -76,6 +76,7 @@ void registerContextRoutes(Backend &backend);
 void registerCatalogueRoutes(Backend &backend);
 void registerStockRoutes(Backend &backend);
 void registerPeopleRoutes(Backend &backend);
+void registerPurchasesRoutes(Backend &backend);
 void registerPosRoutes(Backend &backend);
 void registerSalesRoutes(Backend &backend);
 void registerSalesDocsRoutes(Backend &backend);

@@ -108,6 +108,10 @@ const QList<Migration> &migrations() {
          QStringLiteral("customers' receipts and their share over the bills"),
          tablesOf({"customer_receipts", "receipt_allocations"}),
          {}},
+        {6,
+         QStringLiteral("suppliers, their bills with the lines, and supplier payments"),
+         tablesOf({"suppliers", "purchase_invoices", "purchase_invoice_items", "supplier_payments"}),
+         {}},
     };
     return steps;
 }

@@ -217,5 +217,6 @@ bool seedCustomers(Seeder &seeder);        // areas/people: customers, doctors a
 bool seedCounterBills(Seeder &seeder);     // areas/pos: three weeks of the counter's bills
 bool seedSalesReturns(Seeder &seeder);     // areas/salesdocs: a couple of goods returned
 bool seedCustomerReceipts(Seeder &seeder); // areas/customers: trade parties paying for their credit bills
+bool seedPurchases(Seeder &seeder);        // areas/purchases: suppliers, their bills and payments
 
 } // namespace velmo::demo

@@ -7,6 +7,7 @@
 #include "inventory/views/inventorymodule.h"
 #include "organisation/views/organisationmodule.h"
 #include "printing/views/printingmodule.h"
+#include "purchases/views/purchasesmodule.h"
 #include "sales/views/salesmodule.h"
 
 namespace velmo::host {
@@ -21,6 +22,7 @@ void registerModules() {
     core::ClientApp::addRegistrar(&inventory::registerInventoryModule);
     core::ClientApp::addRegistrar(&organisation::registerOrganisationModule);
     core::ClientApp::addRegistrar(&customers::registerCustomersModule);
+    core::ClientApp::addRegistrar(&purchases::registerPurchasesModule);
 }
 
 } // namespace velmo::host

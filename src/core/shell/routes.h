@@ -129,6 +129,7 @@ inline const QString ADD = QStringLiteral("/dashboard/supplier/add");
 inline const QString PAYMENTS = QStringLiteral("/dashboard/supplier/payments");
 inline const QString INVOICES = QStringLiteral("/dashboard/supplier/supplier-inv");
 inline const QString DETAIL = QStringLiteral("/dashboard/supplier/detail/{id}");
+inline const QString EDIT = QStringLiteral("/dashboard/supplier/edit/{id}");
 } // namespace SUPPLIER
 namespace CUSTOMER {
 inline const QString ROOT = QStringLiteral("/dashboard/customer");
