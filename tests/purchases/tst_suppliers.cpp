@@ -12,13 +12,16 @@
 #include "core/views/keyrouting.h"
 #include "core/views/router.h"
 #include "core/views/theme.h"
+#include "core/widgets/formmodel.h"
 #include "core/widgets/jsonrowmodel.h"
 #include "core/widgets/views/basetable.h"
+#include "core/widgets/views/dynamicform.h"
 #include "core/widgets/views/resourcescreens.h"
 #include "modelcheck.h"
 #include "purchases/purchasecalculator.h"
 #include "purchases/supplierfields.h"
 #include "purchases/supplierservice.h"
+#include "purchases/views/quicksupplierdialog.h"
 #include "uidriver.h"
 
 #include <QFile>
@@ -412,6 +415,56 @@ private Q_SLOTS:
                      .value(QStringLiteral("id"))
                      .toInteger(),
                  firstId);
+    }
+
+    // The purchase screens add a supplier in a dialog prefilled with what was typed: Ctrl+S saves it
+    // active and hands back the stored record; a phone the register already has is refused, and the
+    // dialog stays open with the message and everything typed.
+    void quickSupplierFromTheKeyboard() {
+        auto svc = service();
+        QWidget host;
+        host.resize(900, 600);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QJsonObject created;
+        auto *dialog =
+            new purchases::QuickSupplierDialog(QStringLiteral("Kaveri Pharma Traders"), svc.get(), &host);
+        connect(dialog, &purchases::QuickSupplierDialog::supplierCreated, this,
+                [&created](const QJsonObject &supplier) { created = supplier; });
+        dialog->open();
+        QTRY_VERIFY(focus() && focus()->objectName() == QLatin1String("name"));
+        QCOMPARE(dialog->form()->model()->values().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Kaveri Pharma Traders"));
+        press(Qt::Key_Tab);
+        typeText(QStringLiteral("9444012345"));
+        velmo::test::screenshots([&] { return static_cast<QWidget *>(dialog); },
+                                 QStringLiteral("quick-supplier-%1.png"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!created.isEmpty(), 20000);
+        QCOMPARE(created.value(QStringLiteral("name")).toString(), QStringLiteral("Kaveri Pharma Traders"));
+        QCOMPARE(created.value(QStringLiteral("status")).toString(), QStringLiteral("Active"));
+        QCOMPARE(supplier(created.value(QStringLiteral("id")).toInteger())
+                     .value(QStringLiteral("phone"))
+                     .toString(),
+                 QStringLiteral("9444012345"));
+
+        QPointer<purchases::QuickSupplierDialog> again =
+            new purchases::QuickSupplierDialog(QStringLiteral("Kaveri Copy"), svc.get(), &host);
+        QJsonObject second;
+        connect(again, &purchases::QuickSupplierDialog::supplierCreated, this,
+                [&second](const QJsonObject &supplier) { second = supplier; });
+        again->open();
+        QTRY_VERIFY(focus() && focus()->objectName() == QLatin1String("name"));
+        press(Qt::Key_Tab);
+        typeText(QStringLiteral("9444012345"));
+        press(Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(!again->bannerText().isEmpty(), 20000);
+        QVERIFY(again->isVisible());
+        QVERIFY(second.isEmpty());
+        QCOMPARE(again->form()->model()->values().value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Kaveri Copy"));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!again || !again->isVisible());
     }
 
     // Add, find and open a supplier with the keyboard alone.
