@@ -16,20 +16,12 @@ QString idSegment(const QVariant &id) {
 InventoryService::InventoryService(core::ApiClient *client, QObject *parent)
     : BaseCrudService(client, QStringLiteral("inventory"), parent) {}
 
-core::ApiRequest *InventoryService::paginateStockList(int page, int perPage, const QString &search,
-                                                      QObject *owner) {
-    QUrlQuery q;
-    query::addPage(q, page, perPage);
-    query::addIfNotEmpty(q, QStringLiteral("search"), search);
-    return m_client->get(path(QStringLiteral("list")), q, owner);
-}
-
-core::ApiRequest *InventoryService::paginateStockList(int page, int perPage, const QVariantMap &filters,
-                                                      QObject *owner) {
-    QUrlQuery q;
-    query::addPage(q, page, perPage);
-    query::addFilters(q, filters);
-    return m_client->get(path(QStringLiteral("list")), q, owner);
+core::ApiRequest *InventoryService::list(const core::ListQuery &query, QObject *owner) {
+    core::ListQuery sent = query;
+    const QString schedule = QStringLiteral("drug_schedule");
+    if (sent.filters.contains(schedule))
+        sent.filters.insert(schedule, sent.filters.value(schedule).toString().trimmed().toUpper());
+    return m_client->get(path(QStringLiteral("list")), sent, owner);
 }
 
 core::ApiRequest *InventoryService::updateStockList(const QVariant &id, const QJsonObject &body,

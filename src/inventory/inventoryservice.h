@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/api/basecrudservice.h"
+#include "core/api/listquery.h"
 
 #include <QJsonObject>
 #include <QVariantMap>
@@ -15,10 +16,10 @@ class InventoryService : public core::BaseCrudService {
 public:
     explicit InventoryService(core::ApiClient *client, QObject *parent = nullptr);
 
-    // GET /inventory/list?page=&per_page=&search=<text> (text left out when empty).
-    core::ApiRequest *paginateStockList(int page, int perPage, const QString &search, QObject *owner);
-    // GET /inventory/list?page=&per_page=[&filters[key]=...] for every non-empty value.
-    core::ApiRequest *paginateStockList(int page, int perPage, const QVariantMap &filters, QObject *owner);
+    // GET /inventory/list?page=&per_page=[&search=][&filters[key]=...], empty values left out; the
+    // drug schedule is sent in capitals, as the server keeps the codes. The company is the session's,
+    // carried by every call's headers.
+    core::ApiRequest *list(const core::ListQuery &query, QObject *owner);
     // POST /inventory/list/{id}
     core::ApiRequest *updateStockList(const QVariant &id, const QJsonObject &body, QObject *owner);
     // GET /inventory/export-report?type=<type> ("all" when empty); the answer is a CSV file, not an

@@ -131,37 +131,18 @@ QString productRoute(const StockBatch &row) {
     return core::routePath(core::DASHBOARD_ROUTES::PRODUCTS::VIEW, row.product_id);
 }
 
-Filters::Change Filters::set(const QString &key, const QString &value) {
-    if (key == QLatin1String("all"))
-        return clearAll();
-
-    QString v = value.trimmed();
-    if (v.isEmpty()) {
-        // Clearing a field always reloads, even when its short text had been ignored.
-        m_values.remove(key);
-        return Change::Applied;
-    }
-
-    // Two letters match half the catalogue: text filters wait for a third.
-    static const QStringList textKeys{QStringLiteral("product_name"), QStringLiteral("generic_name"),
-                                      QStringLiteral("category"), QStringLiteral("subcategory"),
-                                      QStringLiteral("manufacturer")};
-    if (textKeys.contains(key) && v.size() < MinimumTextLength)
-        return Change::Ignored;
-    if (key == QLatin1String("drug_schedule"))
-        v = v.toUpper();
-
-    if (m_values.value(key).toString() == v)
-        return Change::Ignored;
-    m_values.insert(key, v);
-    return Change::Applied;
-}
-
-Filters::Change Filters::clearAll() {
-    if (m_values.isEmpty())
-        return Change::Ignored;
-    m_values.clear();
-    return Change::Applied;
+widgets::ListQueryOptions listQueryOptions() {
+    widgets::ListQueryOptions options;
+    options.pageSize = PageSize;
+    options.searchPauseMs = FilterPauseMs;
+    options.minSearchLength = MinimumTextLength;
+    options.typedFilterKeys = {QStringLiteral("product_name"), QStringLiteral("generic_name"),
+                               QStringLiteral("category"), QStringLiteral("subcategory"),
+                               QStringLiteral("manufacturer")};
+    // A date is typed digit by digit and the schedule box steps through its codes with the arrow
+    // keys: each waits for the last change too.
+    options.pausedFilterKeys = {QStringLiteral("drug_schedule"), QStringLiteral("expiry_date")};
+    return options;
 }
 
 QString exportFileName(const QString &type, const QDate &today) {

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/widgets/listquerycontroller.h"
 #include "inventory/stockbatch.h"
 
 #include <QDate>
 #include <QJsonObject>
 #include <QList>
-#include <QMap>
 #include <QString>
-#include <QVariantMap>
 
 #include <functional>
 
@@ -78,25 +77,15 @@ QList<StockBatch> groupByProduct(const QList<StockBatch> &rows);
 // The product page a row opens, or empty when the row has no product to open.
 QString productRoute(const StockBatch &row);
 
-// The filter bar's rules. A change that is accepted reloads page 1 (after the screen's pause);
-// one that is ignored leaves the list as it is.
-class Filters {
-public:
-    enum class Change { Ignored, Applied };
-
-    static constexpr int MinimumTextLength = 3;
-
-    // `key` is a filter key ("product_name", "generic_name", "manufacturer", "drug_schedule",
-    // "expiry_date", ...), or "all" to clear every filter.
-    Change set(const QString &key, const QString &value);
-    Change clearAll();
-
-    QVariantMap values() const { return m_values; }
-    bool isEmpty() const { return m_values.isEmpty(); }
-
-private:
-    QVariantMap m_values;
-};
+// The stock list's server query. The text filters (product name, generic name, category,
+// subcategory, manufacturer) need three letters (two match half the catalogue; a shorter text
+// leaves the list as it is) and, like the schedule and the expiry date, wait a second after the
+// last change; a query equal to the one shown is not asked again; every change starts at page 1.
+// The schedule goes to the server in capitals (the service sees to that).
+inline constexpr int PageSize = 100;
+inline constexpr int FilterPauseMs = 1000;
+inline constexpr int MinimumTextLength = 3;
+widgets::ListQueryOptions listQueryOptions();
 
 // "stock_report_all_2026-12-15.csv".
 QString exportFileName(const QString &type, const QDate &today);

@@ -1,8 +1,9 @@
 #include "inventory/stocklistcontroller.h"
 
 #include "core/api/apiclient.h"
-#include "inventory/inventoryservice.h"
 #include "inventory/stockdisplayservice.h"
+
+#include <QSignalBlocker>
 
 #include <cmath>
 
@@ -26,14 +27,13 @@ QString styleName(stocklist::BadgeStyle style) {
 
 } // namespace
 
-StockListController::StockListController(InventoryService *service, QObject *parent)
+StockListController::StockListController(widgets::ListSource source, QObject *parent)
     : QObject(parent)
-    , m_service(service) {
-    m_filterTimer.setSingleShot(true);
-    m_filterTimer.setInterval(FilterDelayMs);
-    connect(&m_filterTimer, &QTimer::timeout, this, [this] {
-        m_page = 1;
-        request(LoadKind::Filter);
+    , m_source(std::move(source))
+    , m_query(new widgets::ListQueryController(stocklist::listQueryOptions(), this)) {
+    connect(m_query, &widgets::ListQueryController::reloadRequested, this, [this] {
+        request(m_query->lastChange() == widgets::ListQueryController::Change::Page ? LoadKind::Load
+                                                                                    : LoadKind::Filter);
     });
 }
 
@@ -92,41 +92,25 @@ QString StockListController::rupeeText(double amount) {
     return (negative ? QStringLiteral("-₹") : QStringLiteral("₹")) + grouped + u'.' + paise;
 }
 
+void StockListController::takePendingTyping() {
+    const QSignalBlocker quiet(m_query);
+    m_query->flush();
+}
+
 void StockListController::load() {
-    m_filterTimer.stop();
+    takePendingTyping();
     request(LoadKind::Load);
 }
 
-void StockListController::setPage(int page) {
-    m_page = qMax(1, page);
-    m_filterTimer.stop();
-    request(LoadKind::Load);
-}
-
-void StockListController::setPageSize(int perPage) {
-    m_perPage = qMax(1, perPage);
-    m_page = 1;
-    m_filterTimer.stop();
-    request(LoadKind::Load);
-}
-
-void StockListController::setFilter(const QString &key, const QString &value) {
-    filterChanged(m_filters.set(key, value));
-}
-
-void StockListController::clearFilters() {
-    filterChanged(m_filters.clearAll());
-}
-
-void StockListController::filterChanged(stocklist::Filters::Change change) {
-    if (change == stocklist::Filters::Change::Applied)
-        m_filterTimer.start(); // a newer change restarts the pause
+void StockListController::setPage(int pageIndex, int pageSize) {
+    takePendingTyping();
+    m_query->setPage(qMax(0, pageIndex), qMax(1, pageSize));
 }
 
 void StockListController::request(LoadKind kind) {
     // A newer load replaces one still on its way; the older answer is never shown.
     delete m_request;
-    core::ApiRequest *call = m_service->paginateStockList(m_page, m_perPage, m_filters.values(), this);
+    core::ApiRequest *call = m_source ? m_source(m_query->query(), this) : nullptr;
     if (!call)
         return;
     m_request = call;
@@ -137,10 +121,10 @@ void StockListController::request(LoadKind kind) {
             return;
         }
         m_current = stocklist::Page::fromJson(result.data.toObject());
-        m_page = qMax(1, m_current.current_page);
         // A server may serve smaller pages than asked for, never larger ones.
-        if (m_current.per_page > 0 && m_current.per_page < m_perPage)
-            m_perPage = m_current.per_page;
+        const int asked = m_query->query().perPage;
+        const int served = m_current.per_page > 0 && m_current.per_page < asked ? m_current.per_page : asked;
+        m_query->setShownPage(m_current.current_page, served);
         Q_EMIT pageLoaded();
     });
     Q_EMIT loadStarted(call);

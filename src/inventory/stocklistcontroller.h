@@ -1,12 +1,12 @@
 #pragma once
 
 #include "core/api/apiresult.h"
+#include "core/widgets/listquerycontroller.h"
 #include "inventory/stocklist.h"
 
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QVector>
 
 namespace velmo::core {
@@ -15,26 +15,23 @@ class ApiRequest;
 
 namespace velmo::inventory {
 
-class InventoryService;
-
-// The stock list screen without its window: which page with which filters, the filter pause, the
-// batch or product view, and the rows as the table shows them. The view lays these out and shows
-// the busy indicator and the failures it is told about.
+// The stock list screen without its window: the batch or product view, the page shown and its
+// figures, and the rows as the table shows them. Which page with which filters is the list's
+// query (`query()`, on stocklist::listQueryOptions()); the rows come from `source`. The view lays
+// these out and shows the busy indicator and the failures it is told about.
 class StockListController : public QObject {
     Q_OBJECT
 public:
-    static constexpr int PageSize = 100;
-    // Typing in a filter waits this long after the last change before asking the server.
-    static constexpr int FilterDelayMs = 1000;
+    static constexpr int PageSize = stocklist::PageSize;
 
     enum class ViewMode { Batches, Products };
     // Why a page was asked for: a failed filter search reads differently from a failed load.
     enum class LoadKind { Load, Filter };
 
-    explicit StockListController(InventoryService *service, QObject *parent = nullptr);
+    explicit StockListController(widgets::ListSource source, QObject *parent = nullptr);
 
-    // The pause between a filter change and the load (tests shorten it).
-    QTimer *filterTimer() { return &m_filterTimer; }
+    // The filters, their pause and the page asked for. Filter events go to its applyFilter.
+    widgets::ListQueryController *query() const { return m_query; }
 
     void setWholesaleMode(bool wholesale);
     bool wholesaleMode() const { return m_wholesale; }
@@ -43,9 +40,9 @@ public:
     // The products view groups the rows already loaded; nothing is asked of the server.
     void setViewMode(ViewMode mode);
 
-    const stocklist::Filters &filters() const { return m_filters; }
-    int page() const { return m_page; }
-    int perPage() const { return m_perPage; }
+    // The page shown and its size, as the server answered them (the next page is asked in that size).
+    int page() const { return m_query->query().page; }
+    int perPage() const { return m_query->query().perPage; }
     const stocklist::Page &currentPage() const { return m_current; }
     bool isLoading() const { return !m_request.isNull(); }
 
@@ -57,16 +54,11 @@ public:
     // "₹1,23,456.70": the summary cards' amounts, grouped the Indian way.
     static QString rupeeText(double amount);
 
-    // Loads the current page with the current filters (first load and "Refresh").
+    // Loads the current page with the current filters (first load and "Refresh"); typing whose
+    // pause is not over goes with it.
     void load();
-    // 1-based page of the server's paging.
-    void setPage(int page);
-    // A new page size starts again from page 1.
-    void setPageSize(int perPage);
-    // A filter control changed. An accepted change loads page 1 once the pause is over; one the
-    // rules ignore changes nothing. "all" clears every filter.
-    void setFilter(const QString &key, const QString &value);
-    void clearFilters();
+    // The pager: a 0-based page, or a new size starting again from page 1.
+    void setPage(int pageIndex, int pageSize);
 
 Q_SIGNALS:
     // A request went out; the view holds its busy indicator until it ends.
@@ -80,16 +72,14 @@ Q_SIGNALS:
 
 private:
     void request(LoadKind kind);
-    void filterChanged(stocklist::Filters::Change change);
+    // Applies typing still in its pause to the query without a load of its own.
+    void takePendingTyping();
 
-    InventoryService *m_service;
-    stocklist::Filters m_filters;
+    widgets::ListSource m_source;
+    widgets::ListQueryController *m_query;
     stocklist::Page m_current;
     ViewMode m_mode = ViewMode::Batches;
     bool m_wholesale = false;
-    int m_page = 1;
-    int m_perPage = PageSize;
-    QTimer m_filterTimer;
     QPointer<core::ApiRequest> m_request;
 };
 

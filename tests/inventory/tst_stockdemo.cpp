@@ -55,7 +55,9 @@ private Q_SLOTS:
     void stockListPage() {
         InventoryService inventory(m_api.get());
         QObject owner;
-        const ApiResult result = wait(inventory.paginateStockList(1, 100, QVariantMap(), &owner));
+        velmo::core::ListQuery query;
+        query.perPage = 100;
+        const ApiResult result = wait(inventory.list(query, &owner));
         QVERIFY2(result.ok, qPrintable(result.failureText()));
         const stocklist::Page page = stocklist::Page::fromJson(result.data.toObject());
         QVERIFY(!page.rows.isEmpty());
@@ -70,8 +72,8 @@ private Q_SLOTS:
 
         // A product-name filter narrows the list to that product.
         const QString name = page.rows.first().product_name;
-        const ApiResult filtered = wait(
-            inventory.paginateStockList(1, 100, QVariantMap{{QStringLiteral("product_name"), name}}, &owner));
+        query.filters.insert(QStringLiteral("product_name"), name);
+        const ApiResult filtered = wait(inventory.list(query, &owner));
         QVERIFY(filtered.ok);
         const stocklist::Page narrow = stocklist::Page::fromJson(filtered.data.toObject());
         QVERIFY(!narrow.rows.isEmpty());

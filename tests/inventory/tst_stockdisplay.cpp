@@ -1,9 +1,10 @@
 // Proves how stock quantities and stock list rows read: packs for containers and measures, base
-// units otherwise, packs plus loose units at the wholesale counter, and the list's filter rules.
+// units otherwise, packs plus loose units at the wholesale counter, and the list's query rules.
 #include "inventory/stockdisplayservice.h"
 #include "inventory/stocklist.h"
 
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace velmo::inventory;
@@ -11,7 +12,6 @@ using namespace velmo::inventory::stocklist;
 
 Q_DECLARE_METATYPE(velmo::inventory::StockBatch)
 Q_DECLARE_METATYPE(velmo::inventory::stocklist::BadgeStyle)
-Q_DECLARE_METATYPE(velmo::inventory::stocklist::Filters::Change)
 
 namespace {
 
@@ -42,6 +42,7 @@ private Q_SLOTS:
     void scheduleBadges();
     void productsViewSumsPerProduct();
     void productRoute();
+    void filters_data();
     void filters();
     void pageFromAnswer();
     void exportFileName();
@@ -261,27 +262,73 @@ void TestStockDisplay::productRoute() {
     QVERIFY(stocklist::productRoute(b).isEmpty());
 }
 
+void TestStockDisplay::filters_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("waits");   // the change waits for the pause
+    QTest::addColumn<bool>("reloads"); // once the pause is over, page 1 is asked again
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("sent"); // the field's filter afterwards; empty: not sent
+
+    // Each row starts from the list filtered by the name "para" and on page 3.
+    QTest::newRow("two letters leave the list as it is") << "product_name"
+                                                         << "pa" << true << false << "product_name"
+                                                         << "para";
+    QTest::newRow("the same name again asks nothing") << "product_name"
+                                                      << " para " << true << false << "product_name"
+                                                      << "para";
+    QTest::newRow("a longer name") << "product_name"
+                                   << "parac" << true << true << "product_name"
+                                   << "parac";
+    QTest::newRow("a short manufacturer is not sent") << "manufacturer"
+                                                      << "ci" << true << false << "manufacturer"
+                                                      << "";
+    QTest::newRow("three letters of a generic name") << "generic_name"
+                                                     << "ibu" << true << true << "generic_name"
+                                                     << "ibu";
+    QTest::newRow("a schedule, however short") << "drug_schedule"
+                                               << "H" << true << true << "drug_schedule"
+                                               << "H";
+    QTest::newRow("an expiry date") << "expiry_date"
+                                    << "2027-01-31" << true << true << "expiry_date"
+                                    << "2027-01-31";
+    QTest::newRow("clearing the name") << "product_name"
+                                       << "" << true << true << "product_name"
+                                       << "";
+    QTest::newRow("blanks in an empty field ask nothing") << "generic_name"
+                                                          << "   " << true << false << "generic_name"
+                                                          << "";
+    QTest::newRow("clear all, at once") << "all"
+                                        << "" << false << true << "product_name"
+                                        << "";
+}
+
 void TestStockDisplay::filters() {
-    using C = Filters::Change;
-    Filters f;
-    QCOMPARE(f.set("product_name", "pa"), C::Ignored); // two letters leave the list unchanged
-    QVERIFY(f.isEmpty());
-    QCOMPARE(f.set("product_name", "para"), C::Applied);
-    QCOMPARE(f.values().value("product_name").toString(), QStringLiteral("para"));
-    QCOMPARE(f.set("product_name", "pa"), C::Ignored);
-    QCOMPARE(f.values().value("product_name").toString(), QStringLiteral("para")); // stays as it was
-    QCOMPARE(f.set("product_name", "para"), C::Ignored);                           // nothing changed
-    QCOMPARE(f.set("manufacturer", "ci"), C::Ignored);
-    QCOMPARE(f.set("drug_schedule", "h1"), C::Applied); // short, but not a text filter; sent upper-cased
-    QCOMPARE(f.values().value("drug_schedule").toString(), QStringLiteral("H1"));
-    QCOMPARE(f.set("expiry_date", "2027-01-31"), C::Applied);
-    QCOMPARE(f.set("product_name", ""), C::Applied); // clearing reloads
-    QVERIFY(!f.values().contains("product_name"));
-    QCOMPARE(f.set("generic_name", "   "), C::Applied);
-    QCOMPARE(f.values().size(), 2);
-    QCOMPARE(f.set("all", {}), C::Applied);
-    QVERIFY(f.isEmpty());
-    QCOMPARE(f.clearAll(), C::Ignored);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, waits);
+    QFETCH(bool, reloads);
+    QFETCH(QString, field);
+    QFETCH(QString, sent);
+
+    velmo::widgets::ListQueryController list(listQueryOptions());
+    QCOMPARE(list.query().perPage, 100);
+    QCOMPARE(list.debounceTimer()->interval(), 1000);
+    list.applyFilter(QStringLiteral("para"), QStringLiteral("product_name"));
+    list.flush();
+    list.setPage(2, 100);
+    QCOMPARE(list.query().page, 3);
+
+    QSignalSpy asked(&list, &velmo::widgets::ListQueryController::reloadRequested);
+    list.applyFilter(value, key);
+    QCOMPARE(list.debounceTimer()->isActive(), waits);
+    QCOMPARE(asked.size(), waits ? 0 : 1); // nothing goes out during the pause
+    list.flush();
+    QCOMPARE(asked.size(), reloads ? 1 : 0);
+    QCOMPARE(list.query().page, reloads ? 1 : 3);
+    QCOMPARE(list.query().filters.value(field).toString(), sent);
+    QCOMPARE(list.query().toUrlQuery().hasQueryItem(QStringLiteral("filters[") + field + u']'),
+             !sent.isEmpty());
 }
 
 void TestStockDisplay::pageFromAnswer() {

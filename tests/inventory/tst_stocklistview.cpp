@@ -120,7 +120,11 @@ class TestStockListView : public QObject {
 
     stocklist::Page serverPage(const QVariantMap &filters = {}) {
         QObject owner;
-        const ApiResult result = wait(m_inventory->paginateStockList(1, 100, filters, &owner));
+        velmo::core::ListQuery query;
+        query.perPage = 100;
+        for (auto it = filters.begin(); it != filters.end(); ++it)
+            query.filters.insert(it.key(), it.value());
+        const ApiResult result = wait(m_inventory->list(query, &owner));
         return stocklist::Page::fromJson(result.data.toObject());
     }
 
@@ -273,23 +277,30 @@ private Q_SLOTS:
         QVERIFY(view);
         BaseTable *table = view->table();
         StockListController *controller = view->controller();
+        QTimer *pause = controller->query()->debounceTimer();
+        QStringList sent; // the address of every list call the screen makes from here on
+        connect(controller, &StockListController::loadStarted, controller,
+                [&sent](velmo::core::ApiRequest *request) { sent << QUrl(request->url()).query(); });
         const int everything = table->paging().total;
         const QString name = table->model()->row(0).value(QStringLiteral("product_name")).toString();
         QVERIFY(name.size() >= 4);
         auto *edit = view->findChild<QLineEdit *>(QStringLiteral("filter_product_name"));
         QVERIFY(edit);
 
-        // Two letters are not a search: nothing waits, nothing is asked.
+        // Two letters are not a search: even once the pause is over, nothing is asked.
         QTest::keyClicks(edit, name.left(2));
-        QVERIFY(!controller->filterTimer()->isActive());
+        QVERIFY(!controller->isLoading());
+        controller->query()->flush(); // the pause is over
+        QVERIFY(sent.isEmpty());
         QVERIFY(!controller->isLoading());
 
         // The whole name starts the pause; nothing goes out before it ends.
         edit->setText(name);
-        QCOMPARE(controller->filterTimer()->interval(), 1000);
-        QVERIFY(controller->filterTimer()->isActive());
+        QCOMPARE(pause->interval(), 1000);
+        QVERIFY(pause->isActive());
         QVERIFY(!controller->isLoading());
-        controller->filterTimer()->start(0); // the pause is over
+        QVERIFY(sent.isEmpty());
+        controller->query()->flush();
         QTRY_VERIFY_WITH_TIMEOUT(table->paging().total < everything, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!controller->isLoading(), 15000);
         QCOMPARE(table->paging().total, serverPage({{QStringLiteral("product_name"), name}}).total);
@@ -298,15 +309,24 @@ private Q_SLOTS:
                      qPrintable(row.value(QStringLiteral("product_name")).toString()));
         QCOMPARE(controller->page(), 1);
 
-        // A schedule is sent in capitals; "Clear" removes every filter and reloads everything.
-        view->controller()->setFilter(QStringLiteral("drug_schedule"), QStringLiteral("h1"));
-        QCOMPARE(controller->filters().values().value(QStringLiteral("drug_schedule")).toString(),
-                 QStringLiteral("H1"));
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.last().contains(QStringLiteral("filters[product_name]=")), qPrintable(sent.last()));
+
+        // A schedule waits for the pause too and is sent in capitals; "Clear" removes every filter
+        // and reloads everything at once.
+        controller->query()->applyFilter(QStringLiteral("h1"), QStringLiteral("drug_schedule"));
+        QVERIFY(pause->isActive());
+        QCOMPARE(sent.size(), 1);
+        controller->query()->flush();
+        QCOMPARE(sent.size(), 2);
+        QVERIFY2(sent.last().contains(QStringLiteral("filters[drug_schedule]=H1")), qPrintable(sent.last()));
+        QTRY_VERIFY_WITH_TIMEOUT(!controller->isLoading(), 15000);
         QTest::mouseClick(view->findChild<QPushButton *>(QStringLiteral("clearFilters")), Qt::LeftButton);
-        QVERIFY(controller->filters().isEmpty());
+        QVERIFY(controller->query()->query().filters.isEmpty());
         QVERIFY(edit->text().isEmpty());
-        QVERIFY(controller->filterTimer()->isActive());
-        controller->filterTimer()->start(0);
+        QVERIFY(!pause->isActive());
+        QCOMPARE(sent.size(), 3);
+        QVERIFY2(!sent.last().contains(QStringLiteral("filters")), qPrintable(sent.last()));
         QTRY_COMPARE_WITH_TIMEOUT(table->paging().total, everything, 15000);
     }
 
@@ -488,8 +508,8 @@ private Q_SLOTS:
         table->alert()->close();
 
         // A filter search that fails says so in its own words.
-        view->controller()->setFilter(QStringLiteral("manufacturer"), QStringLiteral("Cipla"));
-        view->controller()->filterTimer()->start(0);
+        view->controller()->query()->applyFilter(QStringLiteral("Cipla"), QStringLiteral("manufacturer"));
+        view->controller()->query()->flush();
         QTRY_COMPARE_WITH_TIMEOUT(table->alert()->alert().title, QStringLiteral("Search failed"), 15000);
         QCOMPARE(table->alert()->alert().description, QStringLiteral("Stock ledger is being rebuilt"));
     }

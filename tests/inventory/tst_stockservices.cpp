@@ -109,18 +109,24 @@ private Q_SLOTS:
             return s.batches->fastInventory({{QStringLiteral("items"), QJsonArray()}}, o);
         }) << QByteArray("POST") << "/stock-batches/fast-inventory"
                                        << "";
-        QTest::newRow("paginateStockList with text") << Call([](const Services &s, QObject *o) {
-            return s.inventory->paginateStockList(1, 100, QStringLiteral("dolo"), o);
+        QTest::newRow("stock list with text") << Call([](const Services &s, QObject *o) {
+            ListQuery query;
+            query.perPage = 100;
+            query.search = QStringLiteral("dolo");
+            return s.inventory->list(query, o);
         }) << QByteArray("GET") << "/inventory/list"
-                                                     << "page=1&per_page=100&search=dolo";
-        QTest::newRow("paginateStockList with filters") << Call([](const Services &s, QObject *o) {
-            return s.inventory->paginateStockList(
-                3, 100,
-                QVariantMap{{QStringLiteral("drug_schedule"), QStringLiteral("H1")},
-                            {QStringLiteral("manufacturer"), QString()}},
-                o);
-        }) << QByteArray("GET") << "/inventory/list"
-                                                        << "page=3&per_page=100&filters[drug_schedule]=H1";
+                                              << "page=1&per_page=100&search=dolo";
+        QTest::newRow("stock list with filters, the schedule in capitals")
+            << Call([](const Services &s, QObject *o) {
+                   ListQuery query;
+                   query.page = 3;
+                   query.perPage = 100;
+                   query.filters = {{QStringLiteral("drug_schedule"), QStringLiteral(" h1")},
+                                    {QStringLiteral("manufacturer"), QString()}};
+                   return s.inventory->list(query, o);
+               })
+            << QByteArray("GET") << "/inventory/list"
+            << "page=3&per_page=100&filters[drug_schedule]=H1";
         QTest::newRow("updateStockList") << Call([](const Services &s, QObject *o) {
             return s.inventory->updateStockList(7, {{QStringLiteral("reorder_level"), 20}}, o);
         }) << QByteArray("POST") << "/inventory/list/7"
@@ -221,7 +227,9 @@ private Q_SLOTS:
             return RecordingHttpServer::envelope(page);
         });
         QObject owner;
-        const ApiResult result = wait(m_inventory->paginateStockList(1, 100, QVariantMap(), &owner));
+        ListQuery query;
+        query.perPage = 100;
+        const ApiResult result = wait(m_inventory->list(query, &owner));
         QVERIFY(result.ok);
         const stocklist::Page page = stocklist::Page::fromJson(result.data.toObject());
         QCOMPARE(page.rows.size(), 1);

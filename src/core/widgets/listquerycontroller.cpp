@@ -20,7 +20,8 @@ ListQueryController::ListQueryController(const ListQueryOptions &options, QObjec
 }
 
 bool ListQueryController::isTyped(const QString &key) const {
-    return m_options.searchKeys.contains(key) || m_options.typedFilterKeys.contains(key);
+    return m_options.searchKeys.contains(key) || m_options.typedFilterKeys.contains(key) ||
+           m_options.pausedFilterKeys.contains(key);
 }
 
 bool ListQueryController::tooShort(const QString &text) const {
@@ -34,6 +35,11 @@ void ListQueryController::setPage(int pageIndex, int pageSize) {
     m_query.perPage = pageSize;
     m_lastChange = Change::Page;
     Q_EMIT reloadRequested();
+}
+
+void ListQueryController::setShownPage(int page, int pageSize) {
+    m_query.page = qMax(1, page);
+    m_query.perPage = qMax(1, pageSize);
 }
 
 void ListQueryController::applyFilter(const QString &value, const QString &key) {
@@ -85,9 +91,11 @@ void ListQueryController::applyTyped() {
     }
     QMap<QString, QVariant> filters = m_query.filters;
     for (auto it = m_pendingFilters.begin(); it != m_pendingFilters.end(); ++it) {
-        if (it.value().isEmpty() || (tooShort(it.value()) && m_options.shortTextClears))
+        // A picked value ("H", a date) is whole however short it is.
+        const bool shortText = !m_options.pausedFilterKeys.contains(it.key()) && tooShort(it.value());
+        if (it.value().isEmpty() || (shortText && m_options.shortTextClears))
             filters.remove(it.key());
-        else if (!tooShort(it.value()))
+        else if (!shortText)
             filters.insert(it.key(), it.value());
     }
     m_pendingFilters.clear();

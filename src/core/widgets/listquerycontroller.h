@@ -27,15 +27,19 @@ struct ListQueryOptions {
     bool clearAtOnce = false;      // emptying a typed box applies without the pause
     QSet<QString> searchKeys;      // typed keys whose value is the one `search` text
     QSet<QString> typedFilterKeys; // typed keys sent as their own filters[key]
-    QSet<QString> booleanKeys;     // "Yes" is sent as true, anything else as false
-    QString anyValue;              // a value meaning "no filter" (a drop-down's "All")
+    // Picked filters that wait for the pause as typed ones do, whatever their length: a date typed
+    // digit by digit, a drop-down stepped through with the arrow keys.
+    QSet<QString> pausedFilterKeys;
+    QSet<QString> booleanKeys; // "Yes" is sent as true, anything else as false
+    QString anyValue;          // a value meaning "no filter" (a drop-down's "All")
     // Set by the screen (a tab, an origin), not by the filter bar: clearing the filters keeps them.
     QMap<QString, QVariant> fixedFilters; // sent as filters[key]
     QMap<QString, QVariant> fixedParams;  // sent as plain parameters
 };
 
 // The server-side query of a list: filter events from the list become the next query. Typed keys
-// wait for typing to pause, need the minimum length and drop repeats; other filters apply at once;
+// wait for typing to pause, need the minimum length and drop repeats; paused keys wait and drop
+// repeats too; other filters apply at once;
 // an empty value removes a filter; the "all" key clears everything but the fixed filters.
 class ListQueryController : public QObject {
     Q_OBJECT
@@ -58,6 +62,9 @@ public:
     QVariant fixedParam(const QString &key) const { return m_options.fixedParams.value(key); }
 
     void setPage(int pageIndex, int pageSize);
+    // The page as the server answered it (1-based), without a reload: a server may serve a smaller
+    // page than asked for, and the next one is asked in the size it serves.
+    void setShownPage(int page, int pageSize);
     // A filter event: (value, column key).
     void applyFilter(const QString &value, const QString &key);
     // Every filter the user set goes; the fixed ones stay.

@@ -121,7 +121,9 @@ StockListView::StockListView(InventoryService *service, core::AuthService *auth,
     : QWidget(parent)
     , m_service(service)
     , m_auth(auth)
-    , m_controller(new StockListController(service, this)) {
+    , m_controller(new StockListController(
+          [service](const core::ListQuery &query, QObject *owner) { return service->list(query, owner); },
+          this)) {
     setObjectName(QStringLiteral("app-all-stocks"));
     const bool wholesale = auth && auth->getOperationMode() == QLatin1String("wholesale");
     m_controller->setWholesaleMode(wholesale);
@@ -223,12 +225,7 @@ StockListView::StockListView(InventoryService *service, core::AuthService *auth,
     connect(m_controller, &StockListController::pageLoaded, this, &StockListView::showPage);
     connect(m_controller, &StockListController::rowsChanged, this, &StockListView::showPage);
     connect(m_controller, &StockListController::loadFailed, this, &StockListView::showFailure);
-    connect(m_table, &BaseTable::pageChanged, this, [this](int pageIndex, int pageSize) {
-        if (pageSize != m_controller->perPage())
-            m_controller->setPageSize(pageSize);
-        else
-            m_controller->setPage(pageIndex + 1);
-    });
+    connect(m_table, &BaseTable::pageChanged, m_controller, &StockListController::setPage);
     // A saved reorder level shows on the list at once.
     connect(m_table, &BaseTable::changed, m_controller, &StockListController::load);
 
@@ -304,7 +301,7 @@ QWidget *StockListView::buildToolbar() {
         const QString field = QString::fromLatin1(key);
         connect(edit, &QLineEdit::textChanged, this, [this, field](const QString &value) {
             if (!m_clearing)
-                m_controller->setFilter(field, value);
+                m_controller->query()->applyFilter(value, field);
         });
         row->addWidget(edit, 1);
         return edit;
@@ -320,7 +317,8 @@ QWidget *StockListView::buildToolbar() {
         m_schedule->addItem(QString::fromLatin1(schedule), QString::fromLatin1(schedule));
     connect(m_schedule, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_clearing)
-            m_controller->setFilter(QStringLiteral("drug_schedule"), m_schedule->itemData(index).toString());
+            m_controller->query()->applyFilter(m_schedule->itemData(index).toString(),
+                                               QStringLiteral("drug_schedule"));
     });
     row->addWidget(m_schedule);
 
@@ -333,8 +331,8 @@ QWidget *StockListView::buildToolbar() {
     m_expiry->setDate(kNoDate);
     connect(m_expiry, &QDateEdit::userDateChanged, this, [this](const QDate &value) {
         if (!m_clearing)
-            m_controller->setFilter(QStringLiteral("expiry_date"),
-                                    value == kNoDate ? QString() : value.toString(Qt::ISODate));
+            m_controller->query()->applyFilter(value == kNoDate ? QString() : value.toString(Qt::ISODate),
+                                               QStringLiteral("expiry_date"));
     });
     row->addWidget(m_expiry);
 
@@ -349,7 +347,7 @@ QWidget *StockListView::buildToolbar() {
         m_schedule->setCurrentIndex(0);
         m_expiry->setDate(kNoDate);
         m_clearing = false;
-        m_controller->setFilter(QStringLiteral("all"), QString());
+        m_controller->query()->clearFilters();
     });
     row->addWidget(clear);
     return bar;

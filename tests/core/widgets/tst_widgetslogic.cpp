@@ -592,6 +592,31 @@ private Q_SLOTS:
         controller.applyFilter(QString(), QStringLiteral("all"));
         QVERIFY(controller.query().filters.isEmpty());
         QVERIFY(controller.query().search.isEmpty());
+
+        // A server that serves smaller pages than asked: the next page is asked in its size.
+        const qsizetype before = reloads.size();
+        controller.setShownPage(2, 10);
+        QCOMPARE(reloads.size(), before);
+        controller.setPage(2, 10);
+        QCOMPARE(controller.query().page, 3);
+        QCOMPARE(controller.query().perPage, 10);
+    }
+
+    void pausedKeysWaitWhateverTheirLength() {
+        ListQueryOptions options;
+        options.minSearchLength = 3;
+        options.typedFilterKeys = {QStringLiteral("manufacturer")};
+        options.pausedFilterKeys = {QStringLiteral("drug_schedule")};
+        ListQueryController controller(options);
+        QSignalSpy reloads(&controller, &ListQueryController::reloadRequested);
+        controller.applyFilter(QStringLiteral("H"), QStringLiteral("drug_schedule"));
+        controller.applyFilter(QStringLiteral("ci"), QStringLiteral("manufacturer"));
+        QVERIFY(controller.debounceTimer()->isActive());
+        QCOMPARE(reloads.size(), 0);
+        controller.flush();
+        QCOMPARE(reloads.size(), 1);
+        QCOMPARE(controller.query().filters,
+                 (QMap<QString, QVariant>{{QStringLiteral("drug_schedule"), QStringLiteral("H")}}));
     }
 
     // Models --------------------------------------------------------------------------------------
