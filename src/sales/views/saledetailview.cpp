@@ -76,7 +76,7 @@ SaleDetailView::SaleDetailView(qint64 id, SalesService *sales, AdminPinService *
     options.backName = QStringLiteral("saleBack");
     options.failureTitle = QStringLiteral("Failed to load invoice details");
     options.header.upperEyebrow = false;
-    options.header.textSpacing = -1;
+    options.header.textSpacing = core::theme::SpaceMd;
     options.header.actionAlignment = Qt::AlignTop;
     options.margin = -1;
     options.spacing = core::theme::SpaceMd;

@@ -137,7 +137,7 @@ SalesReturnDetailView::SalesReturnDetailView(qint64 id, SalesReturnService *serv
     QWidget *page = scroll->page();
 
     auto *header = new widgets::PageHeader(
-        {.upperEyebrow = false, .textSpacing = -1, .actionAlignment = Qt::AlignTop}, page);
+        {.upperEyebrow = false, .textSpacing = core::theme::SpaceMd, .actionAlignment = Qt::AlignTop}, page);
     header->setEyebrow(QStringLiteral("Retail Sales"));
     header->setTitle(QStringLiteral("Sales Return Details"));
     auto addButton = [&](const char *caption, const char *name, const char *role) {

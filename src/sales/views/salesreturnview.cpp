@@ -78,7 +78,7 @@ SalesReturnView::SalesReturnView(const Options &options, SalesService *sales, Sa
     QWidget *page = scroll->page();
 
     auto *header = new widgets::PageHeader(
-        {.upperEyebrow = false, .textSpacing = -1, .actionAlignment = Qt::AlignTop}, page);
+        {.upperEyebrow = false, .textSpacing = core::theme::SpaceMd, .actionAlignment = Qt::AlignTop}, page);
     header->setEyebrow(QStringLiteral("Retail Sales"));
     header->setTitle(options.mode == Mode::Create ? QStringLiteral("Create Sales Return")
                      : options.mode == Mode::Edit ? QStringLiteral("Edit Sales Return")

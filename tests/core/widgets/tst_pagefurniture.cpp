@@ -200,6 +200,35 @@ private Q_SLOTS:
         QVERIFY(chip.styleSheet().contains(statusColour(tone).darker(130).name()));
     }
 
+    // The header's buttons stand as far apart as the parts of a page, as the lists' own header rows
+    // had them; the lines on the left keep their own spacing.
+    void headerSpacing_data() {
+        QTest::addColumn<int>("textSpacing");
+        QTest::addColumn<int>("lineGap");
+        QTest::newRow("a list's header") << 2 << 2;
+        QTest::newRow("a bill's header")
+            << int(velmo::core::theme::SpaceMd) << int(velmo::core::theme::SpaceMd);
+    }
+
+    void headerSpacing() {
+        QFETCH(int, textSpacing);
+        QFETCH(int, lineGap);
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *header = new PageHeader({.textSpacing = textSpacing}, &window);
+        header->setEyebrow(QStringLiteral("Catalogue"));
+        header->setTitle(QStringLiteral("Categories"));
+        QPushButton *refresh = header->addAction({.caption = QStringLiteral("Refresh")});
+        QPushButton *report = header->addAction({.caption = QStringLiteral("Report")});
+        layout->addWidget(header);
+        window.resize(900, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(report->geometry().left() - refresh->geometry().right() - 1,
+                 int(velmo::core::theme::SpaceMd));
+        QCOMPARE(header->title()->geometry().top() - header->eyebrow()->geometry().bottom() - 1, lineGap);
+    }
+
     void statCardsHeaderAndTabsFollowTheLanguage() {
         QWidget window;
         auto *layout = new QVBoxLayout(&window);

@@ -1,6 +1,7 @@
 #include "core/widgets/views/pageheader.h"
 
 #include "core/i18n/languageservice.h"
+#include "core/views/theme.h"
 #include "core/widgets/views/retranslate.h"
 
 #include <QHBoxLayout>
@@ -23,6 +24,8 @@ PageHeader::PageHeader(const Options &options, QWidget *parent)
     , m_subtitle(new QLabel(this)) {
     setObjectName(QStringLiteral("pageHeader"));
     m_row->setContentsMargins(0, 0, 0, 0);
+    // The buttons stand as far apart as the parts of a page do.
+    m_row->setSpacing(core::theme::SpaceMd);
     if (options.textSpacing >= 0)
         m_texts->setSpacing(options.textSpacing);
     m_eyebrow->setObjectName(QStringLiteral("pageEyebrow"));

@@ -28,7 +28,7 @@ class PageHeader : public QWidget {
 public:
     struct Options {
         bool upperEyebrow = true; // the area line in capitals
-        int textSpacing = 2;      // between the lines on the left; -1: the style's
+        int textSpacing = 2;      // between the lines on the left; -1: as far apart as the buttons
         Qt::Alignment actionAlignment = Qt::AlignBottom;
         bool wrapSubtitle = false;
     };
