@@ -14,10 +14,12 @@
 #include "core/session/localstorageservice.h"
 #include "core/shell/routes.h"
 #include "sales/billingcalculatorservice.h"
+#include "sales/countermessenger.h"
 #include "sales/countersearchsource.h"
 #include "sales/intervalreminder.h"
 #include "sales/lineadmission.h"
 #include "sales/numbertext.h"
+#include "sales/paymentdesk.h"
 #include "sales/posservice.h"
 #include "sales/searchzonemodel.h"
 #include "sales/wirejson.h"
@@ -45,18 +47,6 @@ QString txt(const char *key, const QVariantMap &params = {}) {
 
 const QString kNotAvailable = QStringLiteral("N/A");
 
-// Only a readable answer of the server that refuses the context may make the counter forget it:
-// a transport failure, a server error, a missing route or a page that is not the envelope says
-// nothing about the context.
-bool saysContextInvalid(const core::ApiResult &result) {
-    // A 401 refuses the session, not the context: the session's end keeps the counter's context.
-    if (result.status < 200 || result.status >= 500 || result.status == 401 || result.status == 404 ||
-        result.status == 405 || result.status == 408 || result.status == 429)
-        return false;
-    const QJsonObject body = result.body.toObject();
-    return body.value(QLatin1String("success")).isBool() && !body.value(QLatin1String("success")).toBool();
-}
-
 bool isCompleted(const QString &status) {
     return status.compare(QLatin1String("completed"), Qt::CaseInsensitive) == 0;
 }
@@ -69,26 +59,6 @@ QString statusCaption(const QString &status) {
     text.replace(u'_', u' ');
     text[0] = text.at(0).toUpper();
     return text;
-}
-
-QJsonObject unwrapBusiness(const QJsonObject &stored) {
-    for (const char *key : {"branch", "company"}) {
-        const QJsonValue inner = stored.value(k(key));
-        if (inner.isObject() && !inner.toObject().isEmpty())
-            return inner.toObject();
-    }
-    return stored;
-}
-
-QList<QJsonObject> objectList(const QJsonValue &value) {
-    QJsonArray array = value.toArray();
-    if (!value.isArray())
-        array = value.toObject().value(k("data")).toArray();
-    QList<QJsonObject> out;
-    out.reserve(array.size());
-    for (const QJsonValue &v : std::as_const(array))
-        out.append(v.toObject());
-    return out;
 }
 
 PosMessage::Level levelOf(AlertSeverity severity) {
@@ -114,6 +84,10 @@ PosController::PosController(PosService *pos, core::AuthService *auth, const cor
     , m_auth(auth)
     , m_clock(clock ? clock : core::SystemClock::instance())
     , m_random([] { return QRandomGenerator::global()->bounded(1000000u); })
+    , m_messenger(new CounterMessenger(this))
+    , m_opening(new CounterOpening(pos, auth, m_clock, m_messenger, this))
+    , m_saver(new BillSaver(*this))
+    , m_desk(new PaymentDesk(*this))
     , m_model(new PosBillModel(this))
     , m_search(new SearchZoneModel(pos, m_clock, this))
     , m_idle(new IntervalReminder(m_clock, IdleReminderMs, IdleCheckMs, true, this))
@@ -123,9 +97,19 @@ PosController::PosController(PosService *pos, core::AuthService *auth, const cor
     m_model->setEditHandler([this](int row, PosBillModel::Column column, const QVariant &value) {
         return editLine(row, column, value);
     });
-    m_saveDeadline.setSingleShot(true);
-    m_saveDeadline.setInterval(DefaultSaveDeadlineMs);
-    connect(&m_saveDeadline, &QTimer::timeout, this, &PosController::abandonSave);
+    connect(m_messenger, &CounterMessenger::message, this, &PosController::message);
+    connect(m_opening, &CounterOpening::stateChanged, this, &PosController::openingStateChanged);
+    connect(m_opening, &CounterOpening::headerChanged, this, &PosController::headerChanged);
+    connect(m_opening, &CounterOpening::cashierIdentified, this, &PosController::takeCashier);
+    connect(m_opening, &CounterOpening::shiftStartRequested, this, &PosController::shiftStartRequested);
+    connect(m_opening, &CounterOpening::endShiftRequested, this, &PosController::endShiftRequested);
+    connect(m_opening, &CounterOpening::leaveRequested, this, &PosController::leaveRequested);
+    connect(m_opening, &CounterOpening::ready, this, &PosController::finishOpening);
+    connect(m_opening, &CounterOpening::shiftClosing, this, [this] {
+        m_idle->stop();
+        m_pendingReminder->stop();
+    });
+    connect(m_saver, &BillSaver::savingChanged, this, &PosController::onSavingChanged);
     connect(m_idle, &IntervalReminder::due, this, &PosController::idleReminderDue);
     connect(m_pendingReminder, &IntervalReminder::due, this, [this] {
         const qint64 company = companyId();
@@ -138,7 +122,9 @@ PosController::PosController(PosService *pos, core::AuthService *auth, const cor
                 qCInfo(lcPos) << "pending bills check failed with status" << result.status;
                 return;
             }
-            const QList<QJsonObject> sales = objectList(result.data);
+            QList<QJsonObject> sales;
+            for (const QJsonValue &v : result.list())
+                sales.append(v.toObject());
             if (!sales.isEmpty())
                 Q_EMIT pendingBillsDue(sales);
         });
@@ -155,6 +141,7 @@ void PosController::setLocalSearch(CounterSearchSource *source) {
 
 void PosController::setOffline(offline::OfflineCounter *counter) {
     m_offline = counter;
+    m_opening->setOffline(counter);
     if (!counter)
         return;
     setLocalSearch(counter);
@@ -173,7 +160,7 @@ int PosController::pendingSyncCount() const {
 }
 
 void PosController::setSaveDeadline(int ms) {
-    m_saveDeadline.setInterval(ms);
+    m_saver->setDeadline(ms);
 }
 
 const QList<SaleLine> &PosController::lines() const {
@@ -184,64 +171,65 @@ QString PosController::todayIso() const {
     return m_clock->now().date().toString(Qt::ISODate);
 }
 
+const CounterMasterData &PosController::data() const {
+    return m_opening->data();
+}
+
+CounterMasterData &PosController::data() {
+    return m_opening->data();
+}
+
 // ---- Messages ------------------------------------------------------------------------------------
 
 void PosController::notice(PosMessage::Level level, const QString &title, const QString &text, int seconds) {
-    PosMessage m;
-    m.kind = PosMessage::Kind::Notice;
-    m.level = level;
-    m.title = title;
-    m.text = text;
-    m.seconds = seconds;
-    Q_EMIT message(m);
+    m_messenger->notice(level, title, text, seconds);
 }
 
 void PosController::ask(const QString &id, PosMessage::Level level, const QString &title, const QString &text,
                         const QList<PosMessage::Button> &buttons, Answer answer) {
-    PosMessage m;
-    m.kind = PosMessage::Kind::Box;
-    m.level = level;
-    m.id = id;
-    m.title = title;
-    m.text = text;
-    m.buttons = buttons;
-    m_answers.insert(id, std::move(answer));
-    Q_EMIT message(m);
+    m_messenger->ask(id, level, title, text, buttons, std::move(answer));
 }
 
 void PosController::answer(const QString &id, const QString &action) {
-    const auto it = m_answers.find(id);
-    if (it == m_answers.end())
-        return;
-    Answer handler = std::move(it.value());
-    m_answers.erase(it);
-    if (handler)
-        handler(action);
+    m_messenger->answer(id, action);
+}
+
+bool PosController::isAwaitingAnswer(const QString &id) const {
+    return m_messenger->isAwaitingAnswer(id);
 }
 
 // ---- Opening -------------------------------------------------------------------------------------
 
+PosController::Opening PosController::openingState() const {
+    return m_opening->state();
+}
+
+bool PosController::isOpeningUnfinished() const {
+    return m_opening->isUnfinished();
+}
+
+QString PosController::cashierName() const {
+    return m_opening->cashierName();
+}
+
+QDateTime PosController::loginTime() const {
+    return m_opening->loginTime();
+}
+
 qint64 PosController::companyId() const {
-    return m_auth->getCompanyId();
+    return m_opening->companyId();
 }
 
 qint64 PosController::terminalId() const {
-    const qint64 terminal = m_auth->getTerminalId();
-    return terminal != 0 ? terminal : m_auth->getCounterId();
+    return m_opening->terminalId();
 }
 
 QJsonObject PosController::shift() const {
-    return m_auth->getShiftSession();
+    return m_opening->shift();
 }
 
 QString PosController::counterName() const {
-    const QJsonObject counter = m_auth->getCounter();
-    for (const char *key : {"name", "counter_name", "code"}) {
-        const QString name = counter.value(k(key)).toString();
-        if (!name.isEmpty())
-            return name;
-    }
-    return {};
+    return m_opening->counterName();
 }
 
 bool PosController::headerPinned() const {
@@ -253,288 +241,45 @@ void PosController::toggleHeaderPinned() {
     Q_EMIT headerChanged();
 }
 
-bool PosController::isOpeningUnfinished() const {
-    return m_opening == Opening::Running || m_opening == Opening::AwaitingShift ||
-           m_opening == Opening::Failed;
-}
-
-void PosController::setOpening(Opening state) {
-    if (m_opening == state)
-        return;
-    m_opening = state;
-    Q_EMIT openingStateChanged();
-}
-
-void PosController::failOpening(const QString &title, const QString &text) {
-    setOpening(Opening::Failed);
-    ask(QStringLiteral("opening-failed"), PosMessage::Level::Error, title, text,
-        {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}},
-        [this](const QString &) { Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD); });
-}
-
 void PosController::open() {
-    if (m_opening == Opening::Running || m_opening == Opening::Ready)
+    const Opening state = m_opening->state();
+    if (state == Opening::Running || state == Opening::Ready)
         return;
-    setOpening(Opening::Running);
     m_idle->start();
-
-    const QJsonObject user = m_auth->getUser();
-    if (user.isEmpty() || m_auth->getEmployeeId() == 0) {
-        failOpening(txt("Employee Not Found"),
-                    txt("User is not associated with any employee record! Please contact admin."));
-        return;
-    }
-    m_cashier = user.value(k("name")).toString();
-    if (m_cashier.isEmpty())
-        m_cashier = QStringLiteral("Unknown");
-    m_header.insert(k("created_by_name"), m_cashier);
-    m_header.insert(k("updated_by_name"), m_cashier);
-    m_header.insert(k("created_by"), wire::integer(user, k("id")));
-    m_header.insert(k("updated_by"), wire::integer(user, k("id")));
-    if (m_auth->getTerminalId() == 0 && m_auth->getCounterId() != 0)
-        m_auth->setTerminalId(m_auth->getCounterId());
-    validateContext();
+    m_opening->open();
 }
 
-void PosController::validateContext() {
-    const qint64 company = companyId();
-    const qint64 counter = terminalId();
-    if (company == 0 || counter == 0) {
-        checkBusinessAndCounter();
-        return;
-    }
-    core::ApiRequest *request =
-        m_pos->validateShiftSession(company, counter, m_auth->getShiftSessionId(), this);
-    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        if (m_offline)
-            m_offline->network()->observe(result);
-        if (result.success()) {
-            checkBusinessAndCounter();
-            return;
-        }
-        if (saysContextInvalid(result)) {
-            // The server says the stored context no longer stands together: forget it so the next
-            // opening asks again.
-            for (const char *key : {"company_id", "terminal_id", "shift_session_id", "shift_session"})
-                m_auth->storage()->removeItem(QString::fromLatin1(key));
-            m_auth->storage()->sync();
-            failOpening(txt("Session Expired or Invalid"),
-                        txt("Your company, counter, or shift session is invalid. Please restart."));
-            return;
-        }
-        // No answer, or none that could be read: nothing is known against the stored context, so
-        // it is kept. When the server cannot be reached at all the counter opens offline on its
-        // own copy; a server that answers but cannot be read is asked again (Retry), since bills
-        // would be sent to it.
-        qCInfo(lcPos) << "context check got no readable answer, status" << result.status;
-        if (m_offline && isOffline()) {
-            notice(PosMessage::Level::Warning, txt("Server Unreachable"),
-                   txt("The server could not be reached or read. The counter works offline; bills are "
-                       "sent when the connection returns."),
-                   5);
-            checkBusinessAndCounter();
-            return;
-        }
-        ask(QStringLiteral("context-unreachable"), PosMessage::Level::Error, txt("Server Unreachable"),
-            txt("The server could not be reached or read. Your company, counter and shift are kept."),
-            {{txt("Retry"), QStringLiteral("retry"), true, QStringLiteral("Enter")},
-             {txt("Close"), QStringLiteral("close"), false, QStringLiteral("Esc")}},
-            [this](const QString &action) {
-                if (action == QLatin1String("retry")) {
-                    validateContext();
-                    return;
-                }
-                setOpening(Opening::Failed);
-                Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
-            });
-    });
-}
-
-void PosController::checkBusinessAndCounter() {
-    if (companyId() == 0 || terminalId() == 0) {
-        failOpening(txt("Company or Counter Not Found"),
-                    txt("Company or counter information is missing. Please contact the administrator."));
-        return;
-    }
-    checkShift();
-}
-
-QJsonObject PosController::newShiftForm() const {
-    const QDateTime now = m_clock->now();
-    return QJsonObject{{QStringLiteral("company_id"), companyId()},
-                       {QStringLiteral("counter_id"), terminalId()},
-                       {QStringLiteral("employee_id"), m_auth->getEmployeeId()},
-                       {QStringLiteral("session_date"), now.date().toString(Qt::ISODate)},
-                       {QStringLiteral("status"), QStringLiteral("active")},
-                       {QStringLiteral("start_time"), now.time().toString(QStringLiteral("HH:mm"))},
-                       {QStringLiteral("cash_status"), QStringLiteral("open")},
-                       {QStringLiteral("opening_cash"), QJsonValue::Null}};
-}
-
-void PosController::checkShift() {
-    const QJsonObject held = m_auth->getShiftSession();
-    const QString start = held.value(k("start_time")).toString().left(5);
-    const QTime time = QTime::fromString(start, QStringLiteral("HH:mm"));
-    m_loginTime = time.isValid() ? QDateTime(m_clock->now().date(), time) : m_clock->now();
-    Q_EMIT headerChanged();
-    if (m_auth->getShiftSessionId() == 0) {
-        setOpening(Opening::AwaitingShift);
-        Q_EMIT shiftStartRequested(newShiftForm());
-        return;
-    }
-    openCounterSession();
-}
-
-void PosController::submitShiftStart(double openingCash) {
-    if (m_opening != Opening::AwaitingShift)
-        return;
-    setOpening(Opening::Running);
-    QJsonObject form = newShiftForm();
-    form.insert(QStringLiteral("opening_cash"), openingCash);
-    core::ApiRequest *request = m_pos->createShiftSession(form, this);
-    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        const QJsonObject shift = result.data.toObject().value(k("data")).toObject();
-        const qint64 id = wire::integer(shift, k("id"));
-        if (!result.success() || id == 0) {
-            setOpening(Opening::Failed);
-            notice(PosMessage::Level::Error, txt("Start Shift Session"),
-                   result.failureText(txt("Failed to start the shift.")), 5);
-            Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
-            return;
-        }
-        m_auth->setShiftSessionId(id);
-        m_auth->setShiftSession(shift);
-        m_auth->storage()->sync();
-        const QTime time =
-            QTime::fromString(shift.value(k("start_time")).toString().left(5), QStringLiteral("HH:mm"));
-        if (time.isValid())
-            m_loginTime = QDateTime(m_clock->now().date(), time);
-        Q_EMIT headerChanged();
-        openCounterSession();
-    });
-}
-
-void PosController::cancelShiftStart() {
-    if (m_opening != Opening::AwaitingShift)
-        return;
-    setOpening(Opening::Failed);
-    Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
-}
-
-void PosController::openCounterSession() {
-    const qint64 counter = terminalId();
-    core::ApiRequest *request = m_pos->getCurrentSession(counter, this);
-    connect(request, &core::ApiRequest::finished, this, [this, counter](const core::ApiResult &result) {
-        const QJsonObject session = PosService::sessionFromAnswer(result);
-        if (wire::integer(session, k("id")) != 0) {
-            loadScreenData();
-            return;
-        }
-        core::ApiRequest *start = m_pos->startSession(
-            QJsonObject{{QStringLiteral("counter_id"), counter}, {QStringLiteral("company_id"), companyId()}},
-            this);
-        connect(start, &core::ApiRequest::finished, this, [this](const core::ApiResult &started) {
-            if (started.success() && started.data.isObject())
-                m_pos->setSession(started.data.toObject());
-            else
-                qCInfo(lcPos) << "counter session could not be started, status" << started.status;
-            loadScreenData();
-        });
-    });
-}
-
-void PosController::loadScreenData() {
-    m_business = unwrapBusiness(m_auth->getBranch());
-    core::ApiRequest *bulk = m_pos->getBulkSyncData(this);
-    connect(bulk, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        if (m_offline)
-            m_offline->network()->observe(result);
-        if (!result.success()) {
-            qCInfo(lcPos) << "counter data could not be loaded, status" << result.status;
-            useLocalMasterData();
-            return;
-        }
-        const QJsonObject data = result.data.toObject();
-        m_customers = objectList(data.value(k("customers")));
-        m_doctors = objectList(data.value(k("doctors")));
-        m_policies = DiscountPolicy::listFromJson(data.value(k("discount_policies")).toArray());
-        m_threshold = counter::highDiscountThreshold(data.value(k("pos_settings")).toObject());
-        const QJsonObject business = unwrapBusiness(data.value(k("business_details")).toObject());
-        if (!business.isEmpty())
-            m_business = business;
-    });
-    core::ApiRequest *count = m_pos->getPendingPrescriptionCount(this);
-    connect(count, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        m_pendingPrescriptions =
-            result.success() ? int(wire::integer(result.data.toObject(), k("count"))) : 0;
-    });
-    finishOpening();
+void PosController::takeCashier(const QString &name, qint64 userId) {
+    m_header.insert(k("created_by_name"), name);
+    m_header.insert(k("updated_by_name"), name);
+    m_header.insert(k("created_by"), userId);
+    m_header.insert(k("updated_by"), userId);
 }
 
 void PosController::finishOpening() {
-    setOpening(Opening::Ready);
-    if (m_offline)
-        m_offline->start(companyId());
     m_pendingReminder->start();
     Q_EMIT headerChanged();
     Q_EMIT openingFinished();
 }
 
+void PosController::submitShiftStart(double openingCash) {
+    m_opening->submitShiftStart(openingCash);
+}
+
+void PosController::cancelShiftStart() {
+    m_opening->cancelShiftStart();
+}
+
 void PosController::requestEndShift() {
-    const qint64 id = m_auth->getShiftSessionId();
-    if (id == 0) {
-        finishShiftAndLogout();
-        return;
-    }
-    core::ApiRequest *request = m_pos->getShiftSessionById(id, this);
-    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        const QJsonObject shift = result.data.toObject();
-        if (!result.success() || shift.isEmpty() || !shift.value(k("end_time")).toString().isEmpty()) {
-            // Already ended, gone or unreadable: the shift is over for this counter either way.
-            finishShiftAndLogout();
-            return;
-        }
-        QJsonObject form{
-            {QStringLiteral("session_date"), shift.value(k("session_date"))},
-            {QStringLiteral("start_time"), shift.value(k("start_time")).toString().left(5)},
-            {QStringLiteral("opening_cash"), shift.value(k("opening_cash"))},
-            {QStringLiteral("end_time"), m_clock->now().time().toString(QStringLiteral("HH:mm"))},
-            {QStringLiteral("closing_cash"), QJsonValue::Null},
-            {QStringLiteral("status"), QStringLiteral("closed")}};
-        m_endShiftRecord = shift;
-        Q_EMIT endShiftRequested(form);
-    });
+    m_opening->requestEndShift();
 }
 
 void PosController::submitEndShift(double closingCash, const QString &status) {
-    const qint64 id = m_auth->getShiftSessionId();
-    QJsonObject shift = m_endShiftRecord;
-    shift.insert(QStringLiteral("start_time"), shift.value(k("start_time")).toString().left(5));
-    shift.insert(QStringLiteral("end_time"), m_clock->now().time().toString(QStringLiteral("HH:mm")));
-    shift.insert(QStringLiteral("closing_cash"), closingCash);
-    shift.insert(QStringLiteral("status"),
-                 status == QLatin1String("paused") ? status : QStringLiteral("closed"));
-    core::ApiRequest *request = m_pos->updateShiftSession(id, shift, this);
-    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        if (!result.success()) {
-            notice(PosMessage::Level::Error, txt("End Shift Session"), result.failureText(), 5);
-            Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
-            return;
-        }
-        finishShiftAndLogout();
-    });
+    m_opening->submitEndShift(closingCash, status);
 }
 
 void PosController::cancelEndShift() {
-    Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
-}
-
-void PosController::finishShiftAndLogout() {
-    m_auth->clearShiftSession();
-    m_auth->storage()->sync();
-    m_idle->stop();
-    m_pendingReminder->stop();
-    m_auth->logout();
+    m_opening->cancelEndShift();
 }
 
 // ---- Tax, discount, customer ---------------------------------------------------------------------
@@ -551,7 +296,7 @@ void PosController::toggleInvoiceType() {
 
 void PosController::setTaxDetermination(TaxDetermination mode) {
     const auto change = counter::setTaxDeterminationMode(
-        m_tax, mode, m_business.value(k("tax_id")).toString(), m_customer.value(k("tax_id")).toString());
+        m_tax, mode, data().business.value(k("tax_id")).toString(), m_customer.value(k("tax_id")).toString());
     m_tax = change.settings;
     if (change.repriceNeeded)
         reprice();
@@ -560,9 +305,9 @@ void PosController::setTaxDetermination(TaxDetermination mode) {
 
 void PosController::setBillDiscount(double entry) {
     m_pendingDiscount.reset();
-    m_answers.remove(QStringLiteral("additional-discount"));
+    m_messenger->forget(QStringLiteral("additional-discount"));
     counter::BillDiscountOutcome outcome =
-        counter::applyDiscount(m_baseTotals, entry, m_discountType, m_threshold);
+        counter::applyDiscount(m_baseTotals, entry, m_discountType, data().highDiscountThreshold);
     QList<CounterAlert> shown;
     for (const CounterAlert &alert : std::as_const(outcome.alerts)) {
         if (alert.severity != AlertSeverity::Question)
@@ -586,7 +331,7 @@ void PosController::setBillDiscount(double entry) {
                 m_pendingDiscount.reset();
                 m_discountEntry = resolved.entry;
                 m_totals = resolved.totals;
-                refreshLoyaltyAfterTotals();
+                m_desk->refreshAfterTotals();
                 Q_EMIT totalsChanged();
             });
     } else if (outcome.state == counter::BillDiscountState::Refused) {
@@ -594,7 +339,7 @@ void PosController::setBillDiscount(double entry) {
     } else {
         m_totals = outcome.totals;
     }
-    refreshLoyaltyAfterTotals();
+    m_desk->refreshAfterTotals();
     Q_EMIT totalsChanged();
 }
 
@@ -618,7 +363,7 @@ void PosController::chooseCustomer(const QJsonObject &chosen) {
     m_header.insert(k("customer_email"), customer.value(k("email")).toString());
     m_header.insert(k("customer_gst"), customer.value(k("tax_id")).toString());
     m_header.insert(k("customer_points"), customer.value(k("loyalty_points")));
-    const auto change = counter::rederiveTaxMode(m_tax, m_business.value(k("tax_id")).toString(),
+    const auto change = counter::rederiveTaxMode(m_tax, data().business.value(k("tax_id")).toString(),
                                                  customer.value(k("tax_id")).toString());
     m_tax = change.settings;
     if (change.repriceNeeded)
@@ -653,7 +398,7 @@ core::ApiRequest *PosController::createCustomer(const QJsonObject &values, QObje
             record = record.value(k("customer")).toObject();
         if (record.isEmpty())
             record = values;
-        m_customers.prepend(record);
+        data().customers.prepend(record);
     });
     return request;
 }
@@ -666,7 +411,7 @@ core::ApiRequest *PosController::createDoctor(const QJsonObject &values, QObject
         QJsonObject record = result.data.toObject();
         if (record.value(k("doctor")).isObject())
             record = record.value(k("doctor")).toObject();
-        m_doctors.prepend(record.isEmpty() ? values : record);
+        data().doctors.prepend(record.isEmpty() ? values : record);
     });
     return request;
 }
@@ -839,7 +584,7 @@ bool PosController::insertNewLine(int row, SaleLine line) {
 void PosController::addBatchFromSearch(const QJsonObject &batch, double quantity, double discount) {
     if (isOpeningUnfinished())
         return; // no bill before the counter is open
-    if (m_saving) {
+    if (isSaving()) {
         m_deferred.append(
             [this, batch, quantity, discount] { addBatchFromSearch(batch, quantity, discount); });
         return;
@@ -873,14 +618,14 @@ void PosController::addBatchFromSearch(const QJsonObject &batch, double quantity
     line.quantity = quantity;
     line.discount_percent = discount;
     if (discount == 0 && m_mode != Mode::CompletedEdit)
-        counter::applyDefaultDiscount(line, m_policies);
+        counter::applyDefaultDiscount(line, data().policies);
     insertNewLine(0, line);
 }
 
 void PosController::addBatchToBill(const QJsonObject &batch, double quantity) {
     if (isOpeningUnfinished())
         return; // no bill before the counter is open
-    if (m_saving) {
+    if (isSaving()) {
         m_deferred.append([this, batch, quantity] { addBatchToBill(batch, quantity); });
         return;
     }
@@ -927,19 +672,19 @@ void PosController::addBatchToBill(const QJsonObject &batch, double quantity) {
     }
     line.quantity = quantity;
     if (m_mode != Mode::CompletedEdit)
-        counter::applyDefaultDiscount(line, m_policies);
+        counter::applyDefaultDiscount(line, data().policies);
     insertNewLine(m_model->rowCount(), line);
 }
 
 void PosController::scanBarcode(const QString &code) {
     if (isOpeningUnfinished())
         return; // no bill before the counter is open
-    if (m_saving) {
+    if (isSaving()) {
         m_deferred.append([this, code] { scanBarcode(code); });
         return;
     }
     const auto found = [this, code](const std::optional<QJsonObject> &match) {
-        if (m_saving) {
+        if (isSaving()) {
             m_deferred.append([this, match, code] {
                 if (match)
                     addScanned(*match);
@@ -1028,7 +773,7 @@ void PosController::addScanned(const QJsonObject &batch) {
 }
 
 bool PosController::editLine(int row, PosBillModel::Column column, const QVariant &value) {
-    if (row < 0 || row >= m_model->rowCount() || m_saving)
+    if (row < 0 || row >= m_model->rowCount() || isSaving())
         return false;
     SaleLine &line = m_model->mutableLine(row);
     const QString text = value.toString().trimmed();
@@ -1090,14 +835,14 @@ bool PosController::editLine(int row, PosBillModel::Column column, const QVarian
 }
 
 void PosController::increaseQuantity(int row) {
-    if (row < 0 || row >= m_model->rowCount() || m_saving)
+    if (row < 0 || row >= m_model->rowCount() || isSaving())
         return;
     m_model->mutableLine(row).quantity += 1;
     reprice(row);
 }
 
 void PosController::decreaseQuantity(int row) {
-    if (row < 0 || row >= m_model->rowCount() || m_saving)
+    if (row < 0 || row >= m_model->rowCount() || isSaving())
         return;
     SaleLine &line = m_model->mutableLine(row);
     if (line.quantity <= 1)
@@ -1107,7 +852,7 @@ void PosController::decreaseQuantity(int row) {
 }
 
 void PosController::requestDelete(int row) {
-    if (row < 0 || row >= m_model->rowCount() || m_saving)
+    if (row < 0 || row >= m_model->rowCount() || isSaving())
         return;
     m_model->setPendingDeleteRow(row);
     Q_EMIT deleteRequested(row);
@@ -1130,7 +875,7 @@ void PosController::cancelDelete() {
 }
 
 void PosController::removeLine(int row) {
-    if (row < 0 || row >= m_model->rowCount() || m_saving)
+    if (row < 0 || row >= m_model->rowCount() || isSaving())
         return;
     m_model->removeLine(row);
     reprice();
@@ -1149,8 +894,8 @@ void PosController::reprice(int changedRow) {
         m_baseTotals =
             BillingCalculatorService::calculatePOSTableSubtotal(lines, m_tax.taxMode, m_tax.invoiceType);
     } else {
-        const auto outcome =
-            counter::applyLineRules(lines, m_policies, m_tax.taxMode, m_tax.invoiceType, m_threshold);
+        const auto outcome = counter::applyLineRules(lines, data().policies, m_tax.taxMode, m_tax.invoiceType,
+                                                     data().highDiscountThreshold);
         m_baseTotals = outcome.summary;
         // Warnings that change nothing (a double or a high discount) are about the line the cashier
         // just touched; repeating them for every other line on each key press would drown them.
@@ -1170,8 +915,8 @@ void PosController::reprice(int changedRow) {
     if (m_pendingDiscount) {
         m_pendingDiscount->base = m_baseTotals;
     } else if (m_discountEntry > 0) {
-        counter::BillDiscountOutcome outcome =
-            counter::applyDiscount(m_baseTotals, m_discountEntry, m_discountType, m_threshold);
+        counter::BillDiscountOutcome outcome = counter::applyDiscount(
+            m_baseTotals, m_discountEntry, m_discountType, data().highDiscountThreshold);
         if (outcome.state == counter::BillDiscountState::AwaitingConfirmation)
             outcome = counter::resolveBillDiscount(outcome, true); // confirmed when it was entered
         QList<CounterAlert> refusals;
@@ -1185,167 +930,99 @@ void PosController::reprice(int changedRow) {
         m_totals = outcome.state == counter::BillDiscountState::Refused ? m_baseTotals : outcome.totals;
     }
     m_model->linesRepriced();
-    refreshLoyaltyAfterTotals();
+    m_desk->refreshAfterTotals();
     Q_EMIT totalsChanged();
 }
 
-void PosController::refreshLoyaltyAfterTotals() {
-    if (m_loyaltyPoints > 0) {
-        const auto redemption =
-            counter::applyLoyaltyRedemption(m_totals.total_amount, m_loyalty, m_loyaltyPoints);
-        m_loyaltyPoints = redemption.points;
-        m_loyaltyDiscount = redemption.discount;
-    } else {
-        m_loyaltyDiscount = 0;
-    }
-    writeTotals(m_header, m_totals, counter::toWire(m_discountType), m_model->rowCount(), m_loyaltyDiscount);
+void PosController::writeHeaderTotals() {
+    writeTotals(m_header, m_totals, counter::toWire(m_discountType), m_model->rowCount(),
+                m_desk->loyaltyDiscount());
 }
 
 double PosController::amountPayable() const {
-    return m_totals.total_amount - m_loyaltyDiscount;
+    return m_desk->amountPayable();
 }
 
-// ---- Loyalty --------------------------------------------------------------------------------------
+// ---- Loyalty and checkout: the payment desk ------------------------------------------------------
 
 void PosController::loadLoyaltyForCustomer(qint64 customerId) {
-    if (customerId <= 0)
-        return;
-    if (m_loyaltyRequest)
-        m_loyaltyRequest->deleteLater();
-    m_loyaltyLoading = true;
-    core::ApiRequest *request = m_pos->getCustomerLoyaltySummary(customerId, m_totals.total_amount, this);
-    m_loyaltyRequest = request;
-    connect(request, &core::ApiRequest::finished, this, [this, customerId](const core::ApiResult &result) {
-        m_loyaltyLoading = false;
-        if (wire::integer(m_customer, k("id")) != customerId)
-            return; // another customer was chosen meanwhile
-        if (result.success() && result.data.isObject()) {
-            m_loyalty = counter::LoyaltySummary::fromJson(result.data.toObject());
-            m_loyaltyLoaded = true;
-            refreshLoyaltyAfterTotals();
-        }
-        Q_EMIT totalsChanged();
-        Q_EMIT customerChanged();
-    });
+    m_desk->loadLoyalty(customerId);
 }
 
 void PosController::applyLoyaltyRedemption(double points) {
-    const auto redemption = counter::applyLoyaltyRedemption(m_totals.total_amount, m_loyalty, points);
-    m_loyaltyPoints = redemption.points;
-    m_loyaltyDiscount = redemption.discount;
-    writeTotals(m_header, m_totals, counter::toWire(m_discountType), m_model->rowCount(), m_loyaltyDiscount);
-    Q_EMIT totalsChanged();
-    Q_EMIT paymentChanged();
+    m_desk->applyRedemption(points);
 }
 
 void PosController::resetLoyalty() {
-    m_loyalty = counter::LoyaltySummary();
-    m_loyaltyLoaded = false;
-    m_loyaltyPoints = 0;
-    m_loyaltyDiscount = 0;
+    m_desk->reset();
 }
 
-// ---- Checkout -------------------------------------------------------------------------------------
+const counter::LoyaltySummary &PosController::loyalty() const {
+    return m_desk->loyalty();
+}
+
+bool PosController::hasLoyalty() const {
+    return m_desk->hasLoyalty();
+}
+
+bool PosController::isLoyaltyLoading() const {
+    return m_desk->isLoyaltyLoading();
+}
+
+double PosController::loyaltyPoints() const {
+    return m_desk->loyaltyPoints();
+}
+
+double PosController::loyaltyDiscount() const {
+    return m_desk->loyaltyDiscount();
+}
 
 bool PosController::openPaymentModal() {
-    if (m_saving || m_paymentOpen || m_awaitingNewBill)
-        return false;
-    if (m_totals.total_amount <= 0) {
-        notice(PosMessage::Level::Warning, txt("Empty Bill"),
-               txt("Please add items to the bill before checking out."), 3);
-        return false;
-    }
-    if (m_paymentMode == PaymentMode::None)
-        m_paymentMode = PaymentMode::Cash;
-    m_header.insert(k("payment_mode"), toWire(m_paymentMode));
-    const qint64 customer = wire::integer(m_customer, k("id"));
-    if (customer > 0)
-        loadLoyaltyForCustomer(customer);
-    m_paymentOpen = true;
-    Q_EMIT paymentChanged();
-    Q_EMIT paymentDialogRequested();
-    return true;
+    return m_desk->openDialog();
 }
 
 void PosController::closePaymentModal() {
-    if (!m_paymentOpen)
-        return;
-    m_paymentOpen = false;
-    Q_EMIT paymentDialogClosed();
+    m_desk->closeDialog();
+}
+
+bool PosController::isPaymentOpen() const {
+    return m_desk->isOpen();
+}
+
+PaymentMode PosController::paymentMode() const {
+    return m_desk->mode();
 }
 
 void PosController::selectPaymentMethod(PaymentMode mode) {
-    m_paymentMode = mode;
-    m_header.insert(k("payment_mode"), toWire(mode));
-    if (mode != PaymentMode::Cash)
-        m_cashReceived = 0;
-    Q_EMIT paymentChanged();
+    m_desk->selectMethod(mode);
 }
 
 void PosController::setCashReceived(double amount) {
-    m_cashReceived = std::isfinite(amount) ? std::max(0.0, amount) : 0.0;
-    Q_EMIT paymentChanged();
+    m_desk->setCashReceived(amount);
+}
+
+double PosController::cashReceived() const {
+    return m_desk->cashReceived();
 }
 
 double PosController::balance() const {
-    if (m_paymentMode != PaymentMode::Cash)
-        return 0;
-    return core::r2(m_cashReceived - amountPayable());
+    return m_desk->balance();
 }
 
 QList<double> PosController::quickCash() const {
-    return quickCashSuggestions(amountPayable());
+    return m_desk->quickCash();
 }
 
 void PosController::takeQuickCash(int index) {
-    if (m_paymentMode != PaymentMode::Cash)
-        return;
-    const QList<double> amounts = quickCash();
-    if (index < 0 || index >= amounts.size())
-        return;
-    setCashReceived(amounts.at(index));
-    processPayment();
+    m_desk->takeQuickCash(index);
 }
 
 void PosController::processPayment() {
-    if (m_saving)
-        return;
-    switch (checkPayment(m_paymentMode, m_cashReceived, amountPayable())) {
-    case PaymentCheck::MethodRequired:
-        notice(PosMessage::Level::Warning, txt("Payment Method Required"),
-               txt("Please select a payment method."), 3);
-        return;
-    case PaymentCheck::InsufficientCash:
-        notice(PosMessage::Level::Error, txt("Insufficient Cash"),
-               txt("Amount received is less than the bill amount."), 3);
-        return;
-    case PaymentCheck::Ok:
-        break;
-    }
-    closePaymentModal();
-    completeSale(SaveKind::Completed);
+    m_desk->processPayment();
 }
 
 void PosController::expressCheckout() {
-    // A bill already saved and waiting for the next one is never sent again by a stray key.
-    if (m_saving || m_awaitingNewBill || m_totals.total_amount <= 0)
-        return;
-    closePaymentModal();
-    m_paymentMode = PaymentMode::Cash;
-    m_cashReceived = amountPayable();
-    Q_EMIT paymentChanged();
-    completeSale(SaveKind::Express);
-}
-
-void PosController::completeSale(SaveKind kind) {
-    const double payable = amountPayable();
-    save(kind,
-         QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("completed")},
-                     {QStringLiteral("payment_status"), QStringLiteral("completed")},
-                     {QStringLiteral("payment_mode"), toWire(m_paymentMode)},
-                     {QStringLiteral("amount_paid"), amountPaid(m_paymentMode, m_cashReceived, payable)},
-                     {QStringLiteral("amount_due"), 0},
-                     {QStringLiteral("payment_reference"), QString()}});
+    m_desk->expressCheckout();
 }
 
 // ---- Bill lifecycle -------------------------------------------------------------------------------
@@ -1370,26 +1047,23 @@ void PosController::resetBill() {
     m_mode = Mode::Create;
     m_pendingSaved = false;
     m_awaitingNewBill = false;
-    m_uncertainCreate = false;
-    m_billKey.clear();
+    m_saver->forgetBill();
     m_saleId = 0;
     m_totals = PaymentSummary();
     m_baseTotals = PaymentSummary();
     m_discountEntry = 0;
     m_discountType = counter::BillDiscountType::Flat;
     m_pendingDiscount.reset();
-    m_answers.remove(QStringLiteral("additional-discount"));
-    resetLoyalty();
+    m_messenger->forget(QStringLiteral("additional-discount"));
+    m_desk->reset();
     m_customer = {};
     m_doctor = {};
-    m_paymentMode = PaymentMode::None;
-    m_cashReceived = 0;
     m_prescriptionId.reset();
     m_tax.invoiceType = InvoiceType::Gst;
-    m_tax.taxMode = counter::updateTaxModeFromGstins(m_tax.determination,
-                                                     m_business.value(k("tax_id")).toString(), QString());
+    m_tax.taxMode = counter::updateTaxModeFromGstins(
+        m_tax.determination, data().business.value(k("tax_id")).toString(), QString());
     const QJsonObject user = m_auth->getUser();
-    m_header = newBillHeader(todayIso(), wire::integer(user, k("id")), m_cashier, m_random);
+    m_header = newBillHeader(todayIso(), wire::integer(user, k("id")), m_opening->cashierName(), m_random);
     m_invoiceNoText = QStringLiteral("INV-000000");
     m_tokenText = QStringLiteral("000000");
     m_statusText = QStringLiteral("Pending");
@@ -1426,15 +1100,15 @@ void PosController::createNewBill(bool force) {
     }
     askUnsavedBill([this](const QString &choice) {
         if (choice == QLatin1String("cancel"))
-            save(SaveKind::Cancel,
-                 QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}});
+            m_saver->save(SaveKind::Cancel,
+                          QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}});
         else if (choice == QLatin1String("pending"))
             saveAsPending();
     });
 }
 
 void PosController::saveAsPending() {
-    if (m_saving)
+    if (isSaving())
         return;
     if (m_totals.total_amount <= 0) {
         notice(PosMessage::Level::Warning, txt("Empty Bill"),
@@ -1442,8 +1116,9 @@ void PosController::saveAsPending() {
         return;
     }
     closePaymentModal();
-    save(SaveKind::Pending, QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("pending")},
-                                        {QStringLiteral("payment_status"), QStringLiteral("pending")}});
+    m_saver->save(SaveKind::Pending,
+                  QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("pending")},
+                              {QStringLiteral("payment_status"), QStringLiteral("pending")}});
 }
 
 void PosController::confirmLeave(std::function<void(bool leave)> decided) {
@@ -1454,12 +1129,12 @@ void PosController::confirmLeave(std::function<void(bool leave)> decided) {
     askUnsavedBill([this, decided = std::move(decided)](const QString &choice) {
         if (choice == QLatin1String("cancel")) {
             m_leaving = true;
-            save(SaveKind::Cancel,
-                 QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}},
-                 [this, decided](bool saved) {
-                     m_leaving = false;
-                     decided(saved);
-                 });
+            m_saver->save(SaveKind::Cancel,
+                          QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}},
+                          [this, decided](bool saved) {
+                              m_leaving = false;
+                              decided(saved);
+                          });
         } else if (choice == QLatin1String("pending")) {
             saveAsPending();
             decided(false); // the cashier stays with a fresh bill once it is saved
@@ -1493,10 +1168,11 @@ SaleContext PosController::saleContext() const {
     return c;
 }
 
-void PosController::setSaving(bool saving) {
-    if (saving == m_saving)
-        return;
-    m_saving = saving;
+bool PosController::isSaving() const {
+    return m_saver->isSaving();
+}
+
+void PosController::onSavingChanged(bool saving) {
     Q_EMIT savingChanged(saving);
     if (!saving && !m_deferred.isEmpty()) {
         // Scans and picks that arrived while the bill was being saved go onto the bill now.
@@ -1506,112 +1182,39 @@ void PosController::setSaving(bool saving) {
     }
 }
 
-void PosController::save(SaveKind kind, const QJsonObject &changes, std::function<void(bool)> after) {
-    if (m_saving)
-        return; // one save at a time: a second key press never sends the bill twice
-    // A bill already saved whose outcome is still on screen (the box, the print overlay) is done:
-    // a stray F6 must not turn a completed sale into a pending one, nor queue it a second time.
-    // A high bill discount still waiting for its answer is not on the bill yet either.
-    if (m_awaitingNewBill || m_pendingDiscount) {
-        if (after)
-            after(false);
-        return;
-    }
-    if (m_model->rowCount() == 0) {
-        if (after)
-            after(false);
-        return;
-    }
-    const QJsonObject before = m_header;
-    for (auto it = changes.begin(); it != changes.end(); ++it)
-        m_header.insert(it.key(), it.value());
-    // Offline, a new bill goes to the queue, also one whose first save got no answer: it keeps the
-    // key that save carried, so the server keeps one sale for it whichever copy reaches it first.
-    if (m_saleId == 0 && isOffline())
-        queueOffline(kind, before, std::move(after));
-    else if (m_saleId == 0 && m_uncertainCreate)
-        reconcileThenSave(kind, before, std::move(after));
-    else
-        sendSave(kind, before, std::move(after));
-}
-
-// The last create got no answer: the server may have saved it. Look for this bill (its token) among
-// the counter's recent bills before sending it again; found, it is updated instead of created twice.
-void PosController::reconcileThenSave(SaveKind kind, const QJsonObject &before,
-                                      std::function<void(bool)> after) {
-    setSaving(true);
-    const QString token = m_header.value(k("token_number")).toString();
-    QVariantMap filters{{QStringLiteral("terminal_id"), terminalId()}};
-    core::ApiRequest *request = m_pos->paginateSales(1, 25, QString(), filters, this);
-    m_saveRequest = request;
-    m_saveHandler = [this, kind, before, after, token](const core::ApiResult &result) {
-        m_saveRequest = nullptr;
-        m_saveDeadline.stop();
-        if (!result.success()) {
-            setSaving(false);
-            m_header = before;
-            ask(QStringLiteral("save-failed"), PosMessage::Level::Error, txt("POS Creation Failed"),
-                result.failureText(txt("Failed to create POS entry.")),
-                {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, {});
-            if (after)
-                after(false);
-            return;
-        }
-        for (const QJsonValue &v : result.list()) {
-            const QJsonObject row = v.toObject();
-            if (!token.isEmpty() && row.value(k("token_number")).toString() == token) {
-                m_saleId = wire::integer(row, k("id"));
-                qCInfo(lcPos) << "bill found on the server after a lost answer; updating it";
-                break;
-            }
-        }
-        m_uncertainCreate = false;
-        setSaving(false);
-        sendSave(kind, before, after);
-    };
-    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        if (auto handler = std::exchange(m_saveHandler, {}))
-            handler(result);
-    });
-    m_saveDeadline.start();
-}
-
-void PosController::sendSave(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after) {
-    const bool creating = m_saleId == 0;
-    QJsonObject payload = buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
-                                           LoyaltyOnBill{m_loyaltyPoints, m_loyaltyDiscount}, creating);
-    if (creating) {
-        // The bill's own key, the same on every attempt: a create whose answer is lost and is sent
-        // again (or queued) is known to the server as the same bill.
-        if (m_billKey.isEmpty())
-            m_billKey = offline::newBillKey(terminalId(), m_clock->nowMs());
-        payload.insert(k("temp_invoice_no"), m_billKey);
-    }
-    setSaving(true);
-    core::ApiRequest *request =
-        creating ? m_pos->createPosEntry(payload, this) : m_pos->updatePosEntry(m_saleId, payload, this);
-    m_saveRequest = request;
-    m_saveHandler = [this, kind, creating, before, after](const core::ApiResult &result) {
-        onSaveFinished(result, kind, creating, before, after);
-    };
-    connect(request, &core::ApiRequest::finished, this, [this](const core::ApiResult &result) {
-        if (auto handler = std::exchange(m_saveHandler, {}))
-            handler(result);
-    });
-    m_saveDeadline.start();
-}
-
 void PosController::abandonSave() {
-    if (!m_saveRequest && !m_saveHandler)
-        return;
-    if (m_saveRequest) {
-        m_saveRequest->abort();
-        m_saveRequest->deleteLater();
-        m_saveRequest = nullptr;
+    m_saver->abandon();
+}
+
+QJsonObject PosController::payload(bool creating) const {
+    return buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
+                            LoyaltyOnBill{m_desk->loyaltyPoints(), m_desk->loyaltyDiscount()}, creating);
+}
+
+void PosController::takeSavedSale(const QJsonObject &sale, SaveKind kind) {
+    m_saleId = wire::integer(sale, k("id"));
+    for (const char *key : {"invoice_no", "token_number", "invoice_status", "payment_status"}) {
+        if (sale.contains(k(key)))
+            m_header.insert(k(key), sale.value(k(key)));
     }
-    if (auto handler = std::exchange(m_saveHandler, {}))
-        handler(core::ApiResult::transportFailed(core::ApiFailure::TimedOut,
-                                                 QStringLiteral("The server did not answer in time.")));
+    setDisplayedStatus(sale);
+    m_mode = Mode::Edit;
+    m_idle->reset();
+    Q_EMIT headerChanged();
+    showOutcome(sale, kind);
+}
+
+void PosController::takeQueuedSale(const QJsonObject &sale, const QString &tempNo, SaveKind kind) {
+    m_header.insert(k("invoice_no"), tempNo);
+    m_header.insert(k("temp_invoice_no"), tempNo);
+    m_header.insert(k("invoice_status"), sale.value(k("invoice_status")));
+    m_header.insert(k("payment_status"), sale.value(k("payment_status")));
+    setDisplayedStatus(sale);
+    m_idle->reset();
+    Q_EMIT headerChanged();
+    showOutcome(sale, kind);
+    // Whatever its status, a queued bill is never sent from the screen again.
+    m_awaitingNewBill = true;
 }
 
 QJsonObject PosController::keptBill() const {
@@ -1624,8 +1227,8 @@ QJsonObject PosController::keptBill() const {
                      {QStringLiteral("lines"), lines},
                      {QStringLiteral("sale_id"), double(m_saleId)},
                      {QStringLiteral("completed_edit"), m_mode == Mode::CompletedEdit},
-                     {QStringLiteral("bill_key"), m_billKey},
-                     {QStringLiteral("uncertain_create"), m_uncertainCreate},
+                     {QStringLiteral("bill_key"), m_saver->billKey()},
+                     {QStringLiteral("uncertain_create"), m_saver->uncertainCreate()},
                      {QStringLiteral("customer"), m_customer},
                      {QStringLiteral("doctor"), m_doctor},
                      {QStringLiteral("discount_entry"), m_discountEntry},
@@ -1649,9 +1252,9 @@ bool PosController::restoreKeptBill(const QJsonObject &kept) {
     const QJsonObject header = kept.value(k("header")).toObject();
     for (auto it = header.begin(); it != header.end(); ++it)
         m_header.insert(it.key(), it.value());
-    m_billKey = kept.value(k("bill_key")).toString();
     // A create that got no answer before the session ended may have reached the server.
-    m_uncertainCreate = kept.value(k("uncertain_create")).toBool();
+    m_saver->restoreIdentity(kept.value(k("bill_key")).toString(),
+                             kept.value(k("uncertain_create")).toBool());
     if (const qint64 prescription = wire::integer(kept, k("clinic_prescription_id")); prescription > 0)
         m_prescriptionId = prescription;
     m_customer = kept.value(k("customer")).toObject();
@@ -1660,7 +1263,7 @@ bool PosController::restoreKeptBill(const QJsonObject &kept) {
     m_discountType = counter::billDiscountTypeFromWire(kept.value(k("discount_type")).toString());
     m_tax.determination = taxDeterminationFromWire(kept.value(k("tax_determination")).toString());
     m_tax.invoiceType = invoiceTypeFromWire(kept.value(k("invoice_type")).toString());
-    m_tax = counter::rederiveTaxMode(m_tax, m_business.value(k("tax_id")).toString(),
+    m_tax = counter::rederiveTaxMode(m_tax, data().business.value(k("tax_id")).toString(),
                                      m_customer.value(k("tax_id")).toString())
                 .settings;
     QList<SaleLine> lines;
@@ -1680,137 +1283,6 @@ bool PosController::restoreKeptBill(const QJsonObject &kept) {
     notice(PosMessage::Level::Info, txt("Bill Restored"),
            txt("The bill that was open when your session ended is back on the counter."), 5);
     return true;
-}
-
-void PosController::onSaveFinished(const core::ApiResult &result, SaveKind kind, bool creating,
-                                   const QJsonObject &before, std::function<void(bool)> after) {
-    m_saveRequest = nullptr;
-    m_saveDeadline.stop();
-    const QJsonObject sale = result.data.toObject();
-    if (m_offline)
-        m_offline->network()->observe(result);
-    if (!result.success() || sale.isEmpty()) {
-        // The bill stays exactly as it was before the attempt.
-        m_header = before;
-        // No answer, a server error or an answer that came but could not be read: the server may
-        // have saved the bill, so it is looked up before it is sent again.
-        if (creating && (result.status == 0 || result.status >= 500 || core::isUnreadable(result)) &&
-            result.mayHaveReachedServer())
-            m_uncertainCreate = true;
-        const QString title = creating ? txt("POS Creation Failed") : txt("POS Update Failed");
-        const QString fallback =
-            creating ? txt("Failed to create POS entry.") : txt("Failed to update POS entry.");
-        setSaving(false);
-        ask(QStringLiteral("save-failed"), PosMessage::Level::Error, title, result.failureText(fallback),
-            {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, {});
-        if (after)
-            after(false);
-        return;
-    }
-    m_uncertainCreate = false;
-    m_saleId = wire::integer(sale, k("id"));
-    for (const char *key : {"invoice_no", "token_number", "invoice_status", "payment_status"}) {
-        if (sale.contains(k(key)))
-            m_header.insert(k(key), sale.value(k(key)));
-    }
-    setDisplayedStatus(sale);
-    m_mode = Mode::Edit;
-    m_idle->reset();
-    Q_EMIT headerChanged();
-    showOutcome(sale, kind);
-    setSaving(false);
-    if (after)
-        after(true);
-}
-
-// A new bill while the server cannot be reached: it goes into the offline queue under a temporary
-// number, the local stock is lowered, and the screen shows it as saved.
-void PosController::queueOffline(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after) {
-    setSaving(true);
-    const auto refuse = [this, before, after](const QString &id, const QString &title, const QString &text) {
-        m_header = before;
-        setSaving(false);
-        ask(id, PosMessage::Level::Error, title, text,
-            {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}}, {});
-        if (after)
-            after(false);
-    };
-    const QString limitText = txt("Maximum {{max}} offline sales reached. Please connect to the internet to "
-                                  "sync before creating new sales.",
-                                  {{QStringLiteral("max"), offline::SyncQueueService::MAX_OFFLINE_SALES}});
-    m_offline->queue()->canQueueMore(this, [this, kind, before, after, refuse, limitText](bool can) {
-        if (!can) {
-            refuse(QStringLiteral("offline-limit"), txt("Offline Limit Reached"), limitText);
-            return;
-        }
-        if (m_billKey.isEmpty())
-            m_billKey = offline::newBillKey(terminalId(), m_clock->nowMs());
-        const QString temp = m_billKey;
-        QJsonObject payload = buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
-                                               LoyaltyOnBill{m_loyaltyPoints, m_loyaltyDiscount}, true);
-        payload.insert(k("invoice_no"), temp);
-        payload.insert(k("temp_invoice_no"), temp);
-        if (m_uncertainCreate)
-            payload.insert(k("after_lost_answer"), true);
-        m_offline->queue()->queueSale(
-            payload, this,
-            [this, kind, after, refuse, limitText, payload, temp](const offline::QueueOutcome &outcome) {
-                if (!outcome.success) {
-                    if (outcome.limitReached)
-                        refuse(QStringLiteral("offline-limit"), txt("Offline Limit Reached"), limitText);
-                    else
-                        refuse(QStringLiteral("offline-save-failed"), txt("Offline Save Failed"),
-                               outcome.error.isEmpty() ? txt("Failed to save offline sale.") : outcome.error);
-                    return;
-                }
-                for (const QJsonValue &v : payload.value(k("items")).toArray()) {
-                    const QJsonObject item = v.toObject();
-                    const qint64 batch = wire::integer(item, k("stock_batch_id"));
-                    double units = wire::number(item, k("total_base_units"));
-                    if (units <= 0)
-                        units = wire::number(item, k("total_units"));
-                    if (batch > 0 && units > 0)
-                        m_offline->db()->deductLocalStock(QString::number(batch), units);
-                }
-                QJsonObject sale = payload;
-                for (const char *key : {"invoice_status", "payment_status"}) {
-                    if (wire::text(sale, k(key)).isEmpty())
-                        sale.insert(k(key), QStringLiteral("completed"));
-                }
-                m_header.insert(k("invoice_no"), temp);
-                m_header.insert(k("temp_invoice_no"), temp);
-                m_header.insert(k("invoice_status"), sale.value(k("invoice_status")));
-                m_header.insert(k("payment_status"), sale.value(k("payment_status")));
-                setDisplayedStatus(sale);
-                m_idle->reset();
-                Q_EMIT headerChanged();
-                showOutcome(sale, kind);
-                // Whatever its status, a queued bill is never sent from the screen again.
-                m_awaitingNewBill = true;
-                setSaving(false);
-                if (after)
-                    after(true);
-            });
-    });
-}
-
-// The customers, doctors and discount policies of the counter's own copy, when the server's are
-// out of reach.
-void PosController::useLocalMasterData() {
-    if (!m_offline)
-        return;
-    m_offline->loadMasterData(this, [this](const offline::OfflineCounter::MasterData &data) {
-        if (m_customers.isEmpty())
-            m_customers = data.customers;
-        if (m_doctors.isEmpty())
-            m_doctors = data.doctors;
-        if (m_policies.isEmpty()) {
-            QJsonArray policies;
-            for (const QJsonObject &p : data.policies)
-                policies.append(p);
-            m_policies = DiscountPolicy::listFromJson(policies);
-        }
-    });
 }
 
 void PosController::setDisplayedStatus(const QJsonObject &sale) {
@@ -1917,26 +1389,26 @@ void PosController::loadBill(const QJsonObject &row) {
         askUnsavedBill([this, row](const QString &choice) {
             if (choice == QLatin1String("pending")) {
                 // The open bill is kept as pending, then the chosen one is opened.
-                save(SaveKind::Pending,
-                     QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("pending")},
-                                 {QStringLiteral("payment_status"), QStringLiteral("pending")}},
-                     [this, row](bool saved) {
-                         if (saved) {
-                             m_answers.remove(QStringLiteral("pending-saved"));
-                             m_awaitingNewBill = false;
-                             loadBill(row);
-                         }
-                     });
+                m_saver->save(SaveKind::Pending,
+                              QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("pending")},
+                                          {QStringLiteral("payment_status"), QStringLiteral("pending")}},
+                              [this, row](bool saved) {
+                                  if (saved) {
+                                      m_messenger->forget(QStringLiteral("pending-saved"));
+                                      m_awaitingNewBill = false;
+                                      loadBill(row);
+                                  }
+                              });
             } else if (choice == QLatin1String("cancel")) {
-                save(SaveKind::Cancel,
-                     QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}},
-                     [this, row](bool saved) {
-                         if (saved) {
-                             m_answers.remove(QStringLiteral("cancelled"));
-                             m_awaitingNewBill = false;
-                             loadBill(row);
-                         }
-                     });
+                m_saver->save(SaveKind::Cancel,
+                              QJsonObject{{QStringLiteral("invoice_status"), QStringLiteral("cancelled")}},
+                              [this, row](bool saved) {
+                                  if (saved) {
+                                      m_messenger->forget(QStringLiteral("cancelled"));
+                                      m_awaitingNewBill = false;
+                                      loadBill(row);
+                                  }
+                              });
             }
         });
         return;
@@ -1991,8 +1463,8 @@ void PosController::loadBill(const QJsonObject &row) {
         const QString customerGstin = !m_customer.value(k("tax_id")).toString().isEmpty()
                                           ? m_customer.value(k("tax_id")).toString()
                                           : full.value(k("customer_gst")).toString();
-        m_tax =
-            counter::rederiveTaxMode(m_tax, m_business.value(k("tax_id")).toString(), customerGstin).settings;
+        m_tax = counter::rederiveTaxMode(m_tax, data().business.value(k("tax_id")).toString(), customerGstin)
+                    .settings;
         reprice();
         Q_EMIT customerChanged();
         Q_EMIT doctorChanged();

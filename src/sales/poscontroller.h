@@ -1,7 +1,9 @@
 #pragma once
 
 #include "sales/billingtypes.h"
+#include "sales/billsaver.h"
 #include "sales/checkout.h"
+#include "sales/counteropening.h"
 #include "sales/counterrules.h"
 #include "sales/discountpolicy.h"
 #include "sales/paymentsummary.h"
@@ -10,11 +12,8 @@
 #include "sales/salepayload.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
@@ -27,8 +26,10 @@ struct ApiResult;
 
 namespace velmo::sales {
 
+class CounterMessenger;
 class CounterSearchSource;
 class IntervalReminder;
+class PaymentDesk;
 namespace offline {
 class OfflineCounter;
 }
@@ -53,6 +54,10 @@ struct PosPrintRequest {
 // what this says and reports what the cashier did. Every rule runs here so it is tested without a
 // window.
 //
+// It is the front of three parts with their own state: `CounterOpening` (the context, the shift and
+// the master data), `BillSaver` (sending or queueing the bill, one save at a time) and `PaymentDesk`
+// (the payment dialog and loyalty); they share one `CounterMessenger` for what the cashier is told.
+//
 // Invariants: one save request at a time (a second F12, F6 or Shift+F12 while one is running is
 // ignored); a failed save leaves the bill exactly as it was; a new bill whose first save got no
 // answer is looked up on the server before it is sent again, so a lost answer never makes two sales.
@@ -62,8 +67,8 @@ public:
     using Random = std::function<quint32()>;
 
     enum class Mode { Create, Edit, CompletedEdit };
-    enum class Opening { Idle, Running, AwaitingShift, Ready, Failed };
-    enum class SaveKind { Pending, Completed, Express, Cancel };
+    using Opening = CounterOpening::State;
+    using SaveKind = sales::SaveKind;
 
     static constexpr qint64 IdleReminderMs = 3'600'000;
     static constexpr int IdleCheckMs = 60'000;
@@ -93,7 +98,7 @@ public:
 
     // ---- Opening the counter -----------------------------------------------------------------
     void open();
-    Opening openingState() const { return m_opening; }
+    Opening openingState() const;
     // The opening has started and not passed (the shift check unanswered or failed, the opening
     // cash not given): the counter takes no bill input and says it is busy.
     bool isOpeningUnfinished() const;
@@ -103,8 +108,8 @@ public:
     void submitEndShift(double closingCash, const QString &status);
     void cancelEndShift();
 
-    QString cashierName() const { return m_cashier; }
-    QDateTime loginTime() const { return m_loginTime; }
+    QString cashierName() const;
+    QDateTime loginTime() const;
     QJsonObject shift() const;
     QString counterName() const;
     qint64 companyId() const;
@@ -123,12 +128,12 @@ public:
     const QList<SaleLine> &lines() const;
     qint64 saleId() const { return m_saleId; }
     bool hasActiveBill() const;
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const;
     // Total less the loyalty discount: what the customer pays.
     double amountPayable() const;
-    double highDiscountThreshold() const { return m_threshold; }
-    QList<DiscountPolicy> policies() const { return m_policies; }
-    void setPolicies(const QList<DiscountPolicy> &policies) { m_policies = policies; }
+    double highDiscountThreshold() const { return data().highDiscountThreshold; }
+    QList<DiscountPolicy> policies() const { return data().policies; }
+    void setPolicies(const QList<DiscountPolicy> &policies) { data().policies = policies; }
 
     counter::BillTaxSettings taxSettings() const { return m_tax; }
     void toggleInvoiceType();
@@ -141,12 +146,12 @@ public:
 
     QJsonObject customer() const { return m_customer; }
     // The business the counter bills for (the branch, or the bulk data's business details).
-    QJsonObject business() const { return m_business; }
+    QJsonObject business() const { return data().business; }
     QJsonObject doctor() const { return m_doctor; }
     void chooseCustomer(const QJsonObject &customer);
     void chooseDoctor(const QJsonObject &doctor);
-    QList<QJsonObject> knownCustomers() const { return m_customers; }
-    QList<QJsonObject> knownDoctors() const { return m_doctors; }
+    QList<QJsonObject> knownCustomers() const { return data().customers; }
+    QList<QJsonObject> knownDoctors() const { return data().doctors; }
     // Quick creation from the pickers; the new record is chosen when the server takes it.
     core::ApiRequest *createCustomer(const QJsonObject &values, QObject *owner);
     core::ApiRequest *createDoctor(const QJsonObject &values, QObject *owner);
@@ -197,11 +202,11 @@ public:
     // ---- Checkout ----------------------------------------------------------------------------------
     bool openPaymentModal();
     void closePaymentModal();
-    bool isPaymentOpen() const { return m_paymentOpen; }
-    PaymentMode paymentMode() const { return m_paymentMode; }
+    bool isPaymentOpen() const;
+    PaymentMode paymentMode() const;
     void selectPaymentMethod(PaymentMode mode);
     void setCashReceived(double amount);
-    double cashReceived() const { return m_cashReceived; }
+    double cashReceived() const;
     double balance() const;
     QList<double> quickCash() const;
     // Ctrl+1..5: that amount as the cash received, and the sale completed at once.
@@ -209,11 +214,11 @@ public:
     void processPayment();
     void expressCheckout();
 
-    const counter::LoyaltySummary &loyalty() const { return m_loyalty; }
-    bool hasLoyalty() const { return m_loyaltyLoaded; }
-    bool isLoyaltyLoading() const { return m_loyaltyLoading; }
-    double loyaltyPoints() const { return m_loyaltyPoints; }
-    double loyaltyDiscount() const { return m_loyaltyDiscount; }
+    const counter::LoyaltySummary &loyalty() const;
+    bool hasLoyalty() const;
+    bool isLoyaltyLoading() const;
+    double loyaltyPoints() const;
+    double loyaltyDiscount() const;
     void applyLoyaltyRedemption(double points);
     void loadLoyaltyForCustomer(qint64 customerId);
     void resetLoyalty();
@@ -227,7 +232,7 @@ public:
     // ---- Messages ------------------------------------------------------------------------------------
     // The cashier's answer to a box; "close" when it was dismissed.
     void answer(const QString &id, const QString &action);
-    bool isAwaitingAnswer(const QString &id) const { return m_answers.contains(id); }
+    bool isAwaitingAnswer(const QString &id) const;
 
 Q_SIGNALS:
     void message(const velmo::sales::PosMessage &message);
@@ -255,18 +260,14 @@ Q_SIGNALS:
     void offlineStateChanged();
 
 private:
+    friend class BillSaver;
+    friend class PaymentDesk;
     using Answer = std::function<void(const QString &action)>;
 
-    // opening
-    void failOpening(const QString &title, const QString &text);
-    void validateContext();
-    void checkBusinessAndCounter();
-    void checkShift();
-    void openCounterSession();
-    void loadScreenData();
+    const CounterMasterData &data() const;
+    CounterMasterData &data();
+    void takeCashier(const QString &name, qint64 userId);
     void finishOpening();
-    void finishShiftAndLogout();
-    QJsonObject newShiftForm() const;
 
     // lines
     SaleLine lineFromBatch(const QJsonObject &batch) const;
@@ -282,22 +283,18 @@ private:
     // Re-prices every line; `changedRow` is the line the cashier just changed (-1: none).
     void reprice(int changedRow = -1);
     void showAlerts(const QList<CounterAlert> &alerts);
-    void refreshLoyaltyAfterTotals();
+    void writeHeaderTotals();
 
-    // saving
+    // saving: what the bill sends, and what it becomes once the server (or the queue) took it
     SaleContext saleContext() const;
-    void save(SaveKind kind, const QJsonObject &changes, std::function<void(bool saved)> after = {});
-    void reconcileThenSave(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after);
-    void sendSave(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after);
-    void queueOffline(SaveKind kind, const QJsonObject &before, std::function<void(bool)> after);
-    void useLocalMasterData();
-    void onSaveFinished(const core::ApiResult &result, SaveKind kind, bool creating,
-                        const QJsonObject &before, std::function<void(bool)> after);
+    QJsonObject payload(bool creating) const;
+    void takeSavedSale(const QJsonObject &sale, SaveKind kind);
+    void takeQueuedSale(const QJsonObject &sale, const QString &tempNo, SaveKind kind);
+    void onSavingChanged(bool saving);
     void showOutcome(const QJsonObject &sale, SaveKind kind);
     void askUnsavedBill(std::function<void(const QString &choice)> chosen);
     void resetBill();
     void setDisplayedStatus(const QJsonObject &sale);
-    void completeSale(SaveKind kind);
 
     // messages
     void notice(PosMessage::Level level, const QString &title, const QString &text, int seconds = 3);
@@ -305,30 +302,21 @@ private:
              const QList<PosMessage::Button> &buttons, Answer answer);
 
     QString todayIso() const;
-    void setSaving(bool saving);
-    void setOpening(Opening state);
 
     PosService *m_pos;
     core::AuthService *m_auth;
     const core::Clock *m_clock;
     Random m_random;
+    CounterMessenger *m_messenger;
+    CounterOpening *m_opening;
+    BillSaver *m_saver;
+    PaymentDesk *m_desk;
     PosBillModel *m_model;
     SearchZoneModel *m_search;
     CounterSearchSource *m_local = nullptr;
     offline::OfflineCounter *m_offline = nullptr;
     IntervalReminder *m_idle;
     IntervalReminder *m_pendingReminder;
-    QTimer m_saveDeadline;
-
-    Opening m_opening = Opening::Idle;
-    QString m_cashier;
-    QDateTime m_loginTime;
-    QJsonObject m_business;
-    double m_threshold = counter::DefaultHighDiscountThreshold;
-    QList<DiscountPolicy> m_policies;
-    QList<QJsonObject> m_customers;
-    QList<QJsonObject> m_doctors;
-    int m_pendingPrescriptions = 0;
 
     Mode m_mode = Mode::Create;
     bool m_pendingSaved = false;
@@ -349,31 +337,11 @@ private:
     bool m_refill = false;
     std::optional<qint64> m_prescriptionId;
 
-    bool m_paymentOpen = false;
-    PaymentMode m_paymentMode = PaymentMode::None;
-    double m_cashReceived = 0;
-    counter::LoyaltySummary m_loyalty;
-    bool m_loyaltyLoaded = false;
-    bool m_loyaltyLoading = false;
-    double m_loyaltyPoints = 0;
-    double m_loyaltyDiscount = 0;
-    QPointer<core::ApiRequest> m_loyaltyRequest;
-
-    bool m_saving = false;
-    QPointer<core::ApiRequest> m_saveRequest;
-    std::function<void(const core::ApiResult &)> m_saveHandler;
-    // A new bill whose create request got no answer: it may exist on the server under its token.
-    bool m_uncertainCreate = false;
-    // The key every create of this bill carries (temp_invoice_no), and its number if it is queued.
-    QString m_billKey;
     // The bill was saved and its outcome is on screen: the next line starts a new bill.
     bool m_awaitingNewBill = false;
     bool m_leaving = false;
     // Lines that arrived while a save was running, added once it is over.
     QList<std::function<void()>> m_deferred;
-    QJsonObject m_endShiftRecord;
-
-    QHash<QString, Answer> m_answers;
 };
 
 } // namespace velmo::sales
