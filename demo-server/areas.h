@@ -34,5 +34,6 @@ Area salesDocsArea();
 Area reportsArea();
 Area customersArea();
 Area purchasesArea();
+Area complianceArea();
 
 } // namespace velmo::demo

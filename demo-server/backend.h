@@ -82,6 +82,7 @@ void registerSalesRoutes(Backend &backend);
 void registerSalesDocsRoutes(Backend &backend);
 void registerReportRoutes(Backend &backend);
 void registerCustomerAccountRoutes(Backend &backend);
+void registerComplianceRoutes(Backend &backend);
 
 // Takes what a bill gave its customer back off the customer (points earned, points redeemed come
 // back, one order and visit fewer, its net amount off the lifetime spend, never below zero) and drops

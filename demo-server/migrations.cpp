@@ -112,6 +112,7 @@ const QList<Migration> &migrations() {
          QStringLiteral("suppliers, their bills with the lines, and supplier payments"),
          tablesOf({"suppliers", "purchase_invoices", "purchase_invoice_items", "supplier_payments"}),
          {}},
+        {7, QStringLiteral("the scheduled-drug register"), tablesOf({"schedule_registers"}), {}},
     };
     return steps;
 }

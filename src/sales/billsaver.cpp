@@ -75,8 +75,8 @@ void BillSaver::watch(core::ApiRequest *request, std::function<void(const core::
     m_deadline.start();
 }
 
-void BillSaver::refuse(const QString &id, const QString &title, const QString &text, const QJsonObject &before,
-                       const After &after) {
+void BillSaver::refuse(const QString &id, const QString &title, const QString &text,
+                       const QJsonObject &before, const After &after) {
     m_counter.m_header = before;
     setSaving(false);
     m_counter.m_messenger->ask(id, PosMessage::Level::Error, title, text, {okButton()}, {});
@@ -149,8 +149,8 @@ void BillSaver::sendSave(SaveKind kind, const QJsonObject &before, After after) 
     }
     setSaving(true);
     PosService *pos = m_counter.m_pos;
-    core::ApiRequest *request =
-        creating ? pos->createPosEntry(payload, this) : pos->updatePosEntry(m_counter.m_saleId, payload, this);
+    core::ApiRequest *request = creating ? pos->createPosEntry(payload, this)
+                                         : pos->updatePosEntry(m_counter.m_saleId, payload, this);
     watch(request, [this, kind, creating, before, after](const core::ApiResult &result) {
         onSaveFinished(result, kind, creating, before, after);
     });
@@ -218,11 +218,12 @@ void BillSaver::queueOffline(SaveKind kind, const QJsonObject &before, After aft
             payload.insert(k("after_lost_answer"), true);
         offline->queue()->queueSale(
             payload, this,
-            [this, offline, kind, before, after, limitText, payload, temp](const offline::QueueOutcome &outcome) {
+            [this, offline, kind, before, after, limitText, payload,
+             temp](const offline::QueueOutcome &outcome) {
                 if (!outcome.success) {
                     if (outcome.limitReached)
-                        refuse(QStringLiteral("offline-limit"), txt("Offline Limit Reached"), limitText, before,
-                               after);
+                        refuse(QStringLiteral("offline-limit"), txt("Offline Limit Reached"), limitText,
+                               before, after);
                     else
                         refuse(QStringLiteral("offline-save-failed"), txt("Offline Save Failed"),
                                outcome.error.isEmpty() ? txt("Failed to save offline sale.") : outcome.error,

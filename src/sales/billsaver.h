@@ -56,8 +56,8 @@ private:
     void reconcileThenSave(SaveKind kind, const QJsonObject &before, After after);
     void sendSave(SaveKind kind, const QJsonObject &before, After after);
     void queueOffline(SaveKind kind, const QJsonObject &before, After after);
-    void onSaveFinished(const core::ApiResult &result, SaveKind kind, bool creating, const QJsonObject &before,
-                        After after);
+    void onSaveFinished(const core::ApiResult &result, SaveKind kind, bool creating,
+                        const QJsonObject &before, After after);
     void watch(core::ApiRequest *request, std::function<void(const core::ApiResult &)> handler);
     void refuse(const QString &id, const QString &title, const QString &text, const QJsonObject &before,
                 const After &after);

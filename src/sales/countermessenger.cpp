@@ -5,7 +5,8 @@ namespace velmo::sales {
 CounterMessenger::CounterMessenger(QObject *parent)
     : QObject(parent) {}
 
-void CounterMessenger::notice(PosMessage::Level level, const QString &title, const QString &text, int seconds) {
+void CounterMessenger::notice(PosMessage::Level level, const QString &title, const QString &text,
+                              int seconds) {
     PosMessage m;
     m.kind = PosMessage::Kind::Notice;
     m.level = level;
@@ -15,8 +16,8 @@ void CounterMessenger::notice(PosMessage::Level level, const QString &title, con
     Q_EMIT message(m);
 }
 
-void CounterMessenger::ask(const QString &id, PosMessage::Level level, const QString &title, const QString &text,
-                           const QList<PosMessage::Button> &buttons, Answer answer) {
+void CounterMessenger::ask(const QString &id, PosMessage::Level level, const QString &title,
+                           const QString &text, const QList<PosMessage::Button> &buttons, Answer answer) {
     PosMessage m;
     m.kind = PosMessage::Kind::Box;
     m.level = level;

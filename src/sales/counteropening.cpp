@@ -95,11 +95,8 @@ QString CounterOpening::counterName() const {
     return {};
 }
 
-
-
 bool CounterOpening::isUnfinished() const {
-    return m_state == State::Running || m_state == State::AwaitingShift ||
-           m_state == State::Failed;
+    return m_state == State::Running || m_state == State::AwaitingShift || m_state == State::Failed;
 }
 
 void CounterOpening::setState(State state) {
@@ -112,8 +109,8 @@ void CounterOpening::setState(State state) {
 void CounterOpening::fail(const QString &title, const QString &text) {
     setState(State::Failed);
     m_messenger->ask(QStringLiteral("opening-failed"), PosMessage::Level::Error, title, text,
-        {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}},
-        [this](const QString &) { Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD); });
+                     {{txt("OK"), QStringLiteral("ok"), true, QStringLiteral("Enter")}},
+                     [this](const QString &) { Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD); });
 }
 
 void CounterOpening::open() {
@@ -124,7 +121,7 @@ void CounterOpening::open() {
     const QJsonObject user = m_auth->getUser();
     if (user.isEmpty() || m_auth->getEmployeeId() == 0) {
         fail(txt("Employee Not Found"),
-                    txt("User is not associated with any employee record! Please contact admin."));
+             txt("User is not associated with any employee record! Please contact admin."));
         return;
     }
     m_cashier = user.value(k("name")).toString();
@@ -159,7 +156,7 @@ void CounterOpening::validateContext() {
                 m_auth->storage()->removeItem(QString::fromLatin1(key));
             m_auth->storage()->sync();
             fail(txt("Session Expired or Invalid"),
-                        txt("Your company, counter, or shift session is invalid. Please restart."));
+                 txt("Your company, counter, or shift session is invalid. Please restart."));
             return;
         }
         // No answer, or none that could be read: nothing is known against the stored context, so
@@ -168,14 +165,16 @@ void CounterOpening::validateContext() {
         // would be sent to it.
         qCInfo(lcOpening) << "context check got no readable answer, status" << result.status;
         if (m_offline && !m_offline->isOnline()) {
-            m_messenger->notice(PosMessage::Level::Warning, txt("Server Unreachable"),
-                   txt("The server could not be reached or read. The counter works offline; bills are "
-                       "sent when the connection returns."),
-                   5);
+            m_messenger->notice(
+                PosMessage::Level::Warning, txt("Server Unreachable"),
+                txt("The server could not be reached or read. The counter works offline; bills are "
+                    "sent when the connection returns."),
+                5);
             checkBusinessAndCounter();
             return;
         }
-        m_messenger->ask(QStringLiteral("context-unreachable"), PosMessage::Level::Error, txt("Server Unreachable"),
+        m_messenger->ask(
+            QStringLiteral("context-unreachable"), PosMessage::Level::Error, txt("Server Unreachable"),
             txt("The server could not be reached or read. Your company, counter and shift are kept."),
             {{txt("Retry"), QStringLiteral("retry"), true, QStringLiteral("Enter")},
              {txt("Close"), QStringLiteral("close"), false, QStringLiteral("Esc")}},
@@ -193,7 +192,7 @@ void CounterOpening::validateContext() {
 void CounterOpening::checkBusinessAndCounter() {
     if (companyId() == 0 || terminalId() == 0) {
         fail(txt("Company or Counter Not Found"),
-                    txt("Company or counter information is missing. Please contact the administrator."));
+             txt("Company or counter information is missing. Please contact the administrator."));
         return;
     }
     checkShift();
@@ -238,7 +237,7 @@ void CounterOpening::submitShiftStart(double openingCash) {
         if (!result.success() || id == 0) {
             setState(State::Failed);
             m_messenger->notice(PosMessage::Level::Error, txt("Start Shift Session"),
-                   result.failureText(txt("Failed to start the shift.")), 5);
+                                result.failureText(txt("Failed to start the shift.")), 5);
             Q_EMIT leaveRequested(core::DASHBOARD_ROUTES::DASHBOARD);
             return;
         }
@@ -298,7 +297,8 @@ void CounterOpening::loadScreenData() {
         m_data.customers = objectList(data.value(k("customers")));
         m_data.doctors = objectList(data.value(k("doctors")));
         m_data.policies = DiscountPolicy::listFromJson(data.value(k("discount_policies")).toArray());
-        m_data.highDiscountThreshold = counter::highDiscountThreshold(data.value(k("pos_settings")).toObject());
+        m_data.highDiscountThreshold =
+            counter::highDiscountThreshold(data.value(k("pos_settings")).toObject());
         const QJsonObject business = unwrapBusiness(data.value(k("business_details")).toObject());
         if (!business.isEmpty())
             m_data.business = business;

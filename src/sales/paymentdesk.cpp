@@ -71,7 +71,8 @@ void PaymentDesk::loadLoyalty(qint64 customerId) {
 }
 
 void PaymentDesk::applyRedemption(double points) {
-    const auto redemption = counter::applyLoyaltyRedemption(m_counter.m_totals.total_amount, m_loyalty, points);
+    const auto redemption =
+        counter::applyLoyaltyRedemption(m_counter.m_totals.total_amount, m_loyalty, points);
     m_loyaltyPoints = redemption.points;
     m_loyaltyDiscount = redemption.discount;
     m_counter.writeHeaderTotals();
@@ -100,6 +101,8 @@ bool PaymentDesk::openDialog() {
                                       txt("Please add items to the bill before checking out."), 3);
         return false;
     }
+    if (m_counter.refuseUnregistered())
+        return false;
     if (m_mode == PaymentMode::None)
         m_mode = PaymentMode::Cash;
     m_counter.m_header.insert(k("payment_mode"), toWire(m_mode));
@@ -153,7 +156,7 @@ void PaymentDesk::takeQuickCash(int index) {
 }
 
 void PaymentDesk::processPayment() {
-    if (m_counter.isSaving())
+    if (m_counter.isSaving() || m_counter.refuseUnregistered())
         return;
     switch (checkPayment(m_mode, m_cashReceived, amountPayable())) {
     case PaymentCheck::MethodRequired:
@@ -173,7 +176,8 @@ void PaymentDesk::processPayment() {
 
 void PaymentDesk::expressCheckout() {
     // A bill already saved and waiting for the next one is never sent again by a stray key.
-    if (m_counter.isSaving() || m_counter.m_awaitingNewBill || m_counter.m_totals.total_amount <= 0)
+    if (m_counter.isSaving() || m_counter.m_awaitingNewBill || m_counter.m_totals.total_amount <= 0 ||
+        m_counter.refuseUnregistered())
         return;
     closeDialog();
     m_mode = PaymentMode::Cash;

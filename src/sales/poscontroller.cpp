@@ -578,6 +578,7 @@ bool PosController::insertNewLine(int row, SaleLine line) {
     m_model->insertLine(row, line);
     reprice(row);
     Q_EMIT lineAdded(row);
+    checkScheduleRegister(line);
     return true;
 }
 
@@ -1059,6 +1060,7 @@ void PosController::resetBill() {
     m_customer = {};
     m_doctor = {};
     m_prescriptionId.reset();
+    m_register.clear();
     m_tax.invoiceType = InvoiceType::Gst;
     m_tax.taxMode = counter::updateTaxModeFromGstins(
         m_tax.determination, data().business.value(k("tax_id")).toString(), QString());
@@ -1069,6 +1071,7 @@ void PosController::resetBill() {
     m_statusText = QStringLiteral("Pending");
     m_paymentText = QStringLiteral("Unpaid");
     Q_EMIT billReset();
+    Q_EMIT scheduleRegisterChanged();
     Q_EMIT headerChanged();
     Q_EMIT totalsChanged();
     Q_EMIT customerChanged();
@@ -1187,8 +1190,18 @@ void PosController::abandonSave() {
 }
 
 QJsonObject PosController::payload(bool creating) const {
-    return buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
-                            LoyaltyOnBill{m_desk->loyaltyPoints(), m_desk->loyaltyDiscount()}, creating);
+    QJsonObject payload =
+        buildSalePayload(m_header, m_model->lines(), m_totals, saleContext(),
+                         LoyaltyOnBill{m_desk->loyaltyPoints(), m_desk->loyaltyDiscount()}, creating);
+    // A completed sale carries its register entries, so the register is written with the bill in
+    // one step — also for a bill queued offline, which has no invoice number yet.
+    if (isCompleted(m_header.value(k("invoice_status")).toString()) && !m_register.entries().isEmpty()) {
+        QJsonArray entries;
+        for (const ScheduleEntry &entry : m_register.entries())
+            entries.append(entry.toJson());
+        payload.insert(QStringLiteral("schedule_registers"), entries);
+    }
+    return payload;
 }
 
 void PosController::takeSavedSale(const QJsonObject &sale, SaveKind kind) {
@@ -1201,6 +1214,8 @@ void PosController::takeSavedSale(const QJsonObject &sale, SaveKind kind) {
     m_mode = Mode::Edit;
     m_idle->reset();
     Q_EMIT headerChanged();
+    if (isCompleted(wire::text(sale, k("invoice_status"))))
+        submitScheduleRegisters(sale);
     showOutcome(sale, kind);
 }
 
@@ -1212,9 +1227,104 @@ void PosController::takeQueuedSale(const QJsonObject &sale, const QString &tempN
     setDisplayedStatus(sale);
     m_idle->reset();
     Q_EMIT headerChanged();
+    // The queued bill carries its register entries; they are written when it is sent.
+    if (isCompleted(wire::text(sale, k("invoice_status"))))
+        m_register.clear();
     showOutcome(sale, kind);
     // Whatever its status, a queued bill is never sent from the screen again.
     m_awaitingNewBill = true;
+}
+
+// ---- Schedule register ------------------------------------------------------------------------------
+
+void PosController::checkScheduleRegister(const SaleLine &line) {
+    // A completed bill being corrected was registered when it was sold.
+    if (m_mode == Mode::CompletedEdit || !ScheduleRegisterBook::needsEntry(line.drug_schedule) ||
+        m_register.has(line.stock_batch_id))
+        return;
+    if (const auto entry = m_register.fromTemplate(line)) {
+        m_register.store(*entry, false);
+        Q_EMIT scheduleRegisterChanged();
+        return;
+    }
+    Q_EMIT scheduleRegisterRequested(
+        ScheduleRegisterBook::draftFor(line, m_opening->cashierName(), m_customer, m_doctor), line.quantity,
+        true);
+}
+
+void PosController::submitScheduleRegister(const ScheduleEntry &entry, bool sameForRemaining) {
+    bool onBill = false;
+    double quantity = 0;
+    for (const SaleLine &line : m_model->lines()) {
+        if (line.stock_batch_id == entry.stock_batch_id) {
+            onBill = true;
+            quantity = line.quantity;
+        }
+    }
+    if (!onBill || !entry.canSave(quantity))
+        return;
+    m_register.store(entry, sameForRemaining);
+    Q_EMIT scheduleRegisterChanged();
+}
+
+void PosController::cancelScheduleRegister(qint64 stockBatchId, bool removeLine) {
+    if (!removeLine || m_register.has(stockBatchId))
+        return;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->line(row).stock_batch_id == stockBatchId) {
+            this->removeLine(row);
+            return;
+        }
+    }
+}
+
+bool PosController::refuseUnregistered() {
+    if (m_mode == Mode::CompletedEdit)
+        return false;
+    const QStringList missing = m_register.missing(m_model->lines());
+    if (missing.isEmpty())
+        return false;
+    notice(PosMessage::Level::Error, txt("Schedule Register Pending"),
+           txt("Schedule Register entries are required for scheduled drugs before checkout. Please complete "
+               "Schedule Register for: ") +
+               missing.join(QStringLiteral(", ")) + u'.',
+           5);
+    for (const SaleLine &line : m_model->lines()) {
+        if (line.product_id != 0 && ScheduleRegisterBook::needsEntry(line.drug_schedule) &&
+            !m_register.has(line.stock_batch_id)) {
+            Q_EMIT scheduleRegisterRequested(
+                ScheduleRegisterBook::draftFor(line, m_opening->cashierName(), m_customer, m_doctor),
+                line.quantity, false);
+            break;
+        }
+    }
+    return true;
+}
+
+void PosController::submitScheduleRegisters(const QJsonObject &sale) {
+    const QString invoice = wire::text(sale, k("invoice_no"));
+    QJsonArray items = sale.value(k("items")).toArray();
+    if (items.isEmpty()) {
+        for (const SaleLine &line : m_model->lines())
+            items.append(QJsonObject{{QStringLiteral("stock_batch_id"), double(line.stock_batch_id)},
+                                     {QStringLiteral("quantity"), line.quantity}});
+    }
+    const QJsonArray entries = m_register.toSend(invoice, items, m_auth->getTenantId(), companyId());
+    if (entries.isEmpty())
+        return;
+    const qint64 saleId = m_saleId;
+    core::ApiRequest *request = m_pos->saveComplianceRegisters(entries, this);
+    connect(request, &core::ApiRequest::finished, this, [this, saleId](const core::ApiResult &result) {
+        if (!result.success()) {
+            // The completed sale carried the same entries; the server keeps one per bill and batch.
+            qCWarning(lcPos) << "schedule register entries were not taken, status" << result.status;
+            return;
+        }
+        if (m_saleId == saleId) {
+            m_register.clear();
+            Q_EMIT scheduleRegisterChanged();
+        }
+    });
 }
 
 QJsonObject PosController::keptBill() const {

@@ -10,6 +10,7 @@
 #include "sales/posbillmodel.h"
 #include "sales/posmessage.h"
 #include "sales/salepayload.h"
+#include "sales/scheduleregister.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -223,6 +224,15 @@ public:
     void loadLoyaltyForCustomer(qint64 customerId);
     void resetLoyalty();
 
+    // ---- Schedule register ----------------------------------------------------------------------
+    // The register entries of the open bill (one per scheduled batch) and the template for the rest.
+    const ScheduleRegisterBook &scheduleRegister() const { return m_register; }
+    // The register dialog's answer for the batch it was opened for.
+    void submitScheduleRegister(const ScheduleEntry &entry, bool sameForRemaining);
+    // The dialog was cancelled: a line just added goes again (`removeLine`); one asked about at
+    // checkout stays, still without its entry.
+    void cancelScheduleRegister(qint64 stockBatchId, bool removeLine);
+
     // ---- Bill list and reminders -------------------------------------------------------------------
     core::ApiRequest *fetchBills(int page, int perPage, const QString &search, const QVariantMap &filters,
                                  QObject *owner);
@@ -253,6 +263,11 @@ Q_SIGNALS:
     void billReset();
     void refillModeChanged(bool on);
     void deleteRequested(int row);
+    // A scheduled line needs its register entry: the dialog opens with `draft`, the line's quantity,
+    // and whether cancelling removes the line (it was just added) or only closes.
+    void scheduleRegisterRequested(const velmo::sales::ScheduleEntry &draft, double quantity,
+                                   bool removeOnCancel);
+    void scheduleRegisterChanged();
     void printRequested(const velmo::sales::PosPrintRequest &request);
     void pendingBillsDue(const QList<QJsonObject> &sales);
     void idleReminderDue();
@@ -284,6 +299,12 @@ private:
     void reprice(int changedRow = -1);
     void showAlerts(const QList<CounterAlert> &alerts);
     void writeHeaderTotals();
+    // A scheduled line just added: its entry from the template, else the dialog.
+    void checkScheduleRegister(const SaleLine &line);
+    // Checkout waits for every scheduled line's entry: says which are missing, asks for the first,
+    // and answers true.
+    bool refuseUnregistered();
+    void submitScheduleRegisters(const QJsonObject &sale);
 
     // saving: what the bill sends, and what it becomes once the server (or the queue) took it
     SaleContext saleContext() const;
@@ -336,6 +357,7 @@ private:
     QJsonObject m_doctor;
     bool m_refill = false;
     std::optional<qint64> m_prescriptionId;
+    ScheduleRegisterBook m_register;
 
     // The bill was saved and its outcome is on screen: the next line starts a new bill.
     bool m_awaitingNewBill = false;

@@ -4,6 +4,7 @@
 // out of their batches (and its loyalty points into the customer's balance). Every change of a bill
 // first undoes what it applied, then applies its new state, inside one transaction, so a refused
 // change leaves stock, loyalty and the invoice sequence exactly as they were.
+#include "areas/compliance/scheduleentries.h"
 #include "backend.h"
 #include "resource.h"
 #include "schema.h"
@@ -840,13 +841,15 @@ public:
 
     // A completed bill takes its stock (and books its loyalty) as it is saved; a pending or held one
     // waits. The refusal or failure to answer, nothing when the bill stands.
+    // A completed bill also writes the drug register's entries it carries, in the same transaction.
     std::optional<Reply> applyIfCompleted(const RequestContext &ctx, qint64 id, const QString &status) {
         if (status != u"completed")
             return std::nullopt;
         bool failed = false;
         if (auto refusal = apply(db(), ctx, id, &failed))
             return refusal;
-        if (failed)
+        if (failed ||
+            !writeScheduleEntries(db(), ctx, id, ctx.body.value(QStringLiteral("schedule_registers"))))
             return Reply::serverError();
         return std::nullopt;
     }

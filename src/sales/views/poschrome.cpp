@@ -501,7 +501,8 @@ void PosBottomBar::setStateTexts(const State &s) {
     m_doctor->setText(s.doctorName.isEmpty() ? core::t("No doctor selected") : s.doctorName);
     m_speciality->setText(s.doctorSpeciality.isEmpty() ? core::t("Not available") : s.doctorSpeciality);
     m_patient->setText(s.patientName.isEmpty() ? core::t("Not available") : s.patientName);
-    m_rx->setText((s.doctorName.isEmpty() ? core::t("Not available") : s.doctorName) + QStringLiteral(" · ") +
+    m_rx->setText((s.registerDoctorName.isEmpty() ? core::t("Not available") : s.registerDoctorName) +
+                  QStringLiteral(" · ") +
                   (s.prescriptionHint.isEmpty() ? core::t("No prescription attached") : s.prescriptionHint));
     m_date->setText(s.date);
     m_gst->setChecked(s.gst);

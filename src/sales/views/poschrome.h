@@ -63,6 +63,7 @@ public:
         QString doctorName;
         QString doctorSpeciality;
         QString patientName;
+        QString registerDoctorName; // the register card's prescriber: the first entry's, else the doctor
         QString prescriptionHint;
         bool customerSelected = false;
         QString date;

@@ -28,6 +28,7 @@
 #include "sales/views/possearchzone.h"
 #include "sales/views/postoasts.h"
 #include "sales/views/scannerkeyfilter.h"
+#include "sales/views/scheduleregisterdialog.h"
 #include "sales/views/shiftdialogs.h"
 
 #include <QApplication>
@@ -221,6 +222,21 @@ PosView::PosView(core::ApiClient *api, core::AuthService *auth, const core::Cloc
     connect(m_controller, &PosController::customerChanged, this, &PosView::refreshBottom);
     connect(m_controller, &PosController::customerChanged, this, &PosView::refreshPayment);
     connect(m_controller, &PosController::doctorChanged, this, &PosView::refreshBottom);
+    connect(m_controller, &PosController::scheduleRegisterChanged, this, &PosView::refreshBottom);
+    connect(m_controller, &PosController::scheduleRegisterRequested, this,
+            [this](const ScheduleEntry &draft, double quantity, bool removeOnCancel) {
+                auto *dialog = new ScheduleRegisterDialog(draft, quantity, this);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                connect(dialog, &QDialog::finished, this, [this] { window()->activateWindow(); });
+                connect(dialog, &ScheduleRegisterDialog::submitted, m_controller,
+                        &PosController::submitScheduleRegister);
+                const qint64 batch = draft.stock_batch_id;
+                connect(dialog, &ScheduleRegisterDialog::cancelled, m_controller,
+                        [this, batch, removeOnCancel] {
+                            m_controller->cancelScheduleRegister(batch, removeOnCancel);
+                        });
+                dialog->open();
+            });
     connect(m_controller, &PosController::paymentChanged, this, &PosView::refreshPayment);
     connect(m_controller, &PosController::savingChanged, this, &PosView::refreshBottom);
     connect(m_controller, &PosController::paymentDialogRequested, this, &PosView::openPayment);
@@ -397,6 +413,11 @@ void PosView::refreshBottom() {
     s.doctorName = c->doctor().value(k("name")).toString();
     s.doctorSpeciality = c->doctor().value(k("specialization")).toString();
     s.patientName = s.customerName;
+    s.registerDoctorName = s.doctorName;
+    if (const QList<ScheduleEntry> &entries = c->scheduleRegister().entries(); !entries.isEmpty()) {
+        s.patientName = entries.first().patient_name;
+        s.registerDoctorName = entries.first().doctor_name;
+    }
     if (!c->prescriptionFile().isEmpty())
         s.prescriptionHint = QFileInfo(c->prescriptionFile()).fileName();
     s.customerSelected = !c->customer().isEmpty();
