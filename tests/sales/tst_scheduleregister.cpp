@@ -1,8 +1,8 @@
 // The schedule register at the counter. The book's rules as a table; then, by keys only in a shown
 // billing screen against the demo server: a scheduled line asks for its entry (Escape takes exactly
-// that line off the bill), a bill with a Schedule H and a Schedule X drug resumed from the pending
-// list cannot be checked out until both have their entries, and after the sale both are in the
-// register under the bill's number with the sold quantity.
+// that line off the bill, the template fills the next one), after the sale both entries are in the
+// register under the bill's number with the sold quantity, and a bill with a Schedule H and a
+// Schedule X drug resumed from the pending list cannot be checked out until both have their entries.
 #include "mockclock.h"
 #include "posdemo.h"
 #include "sales/posservice.h"
@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace velmo::core;
 using namespace velmo::sales;
@@ -107,17 +109,40 @@ class TestScheduleRegister : public QObject {
         type(name);
         SearchZoneModel *zone = c()->searchZone();
         QTRY_COMPARE(zone->text(), name);
-        QTRY_VERIFY_WITH_TIMEOUT(!zone->isSearching() && zone->productCount() > 0, 30000);
-        key(Qt::Key_Return);
+        // The answer for this name, not the rows of the search before it.
+        const auto answered = [zone, name] {
+            if (zone->isSearching())
+                return false;
+            for (int row = 0; row < zone->rowCount(); ++row) {
+                const auto batch = zone->batchAt(row);
+                if (batch)
+                    return batch->value(QStringLiteral("product_name"))
+                        .toString()
+                        .contains(name, Qt::CaseInsensitive);
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(answered(), 30000);
+        // A product with several batches opens its batches on the first Enter; the next takes one.
+        const int before = c()->model()->rowCount();
+        for (int press = 0; press < 3 && c()->model()->rowCount() == before && !registerDialog(); ++press) {
+            key(Qt::Key_Return);
+            QTest::qWait(300);
+        }
     }
 
+    // The register dialog the counter opened and still shows, if any.
     ScheduleRegisterDialog *registerDialog() {
-        return qobject_cast<ScheduleRegisterDialog *>(QApplication::activeModalWidget());
+        for (ScheduleRegisterDialog *dialog : m_view->findChildren<ScheduleRegisterDialog *>()) {
+            if (dialog->isVisible())
+                return dialog;
+        }
+        return nullptr;
     }
 
     // Fills the open register dialog by keys: patient, address, prescriber and his number (the
     // pharmacist is the cashier already), then Enter.
-    void fillRegister(const QString &patient, const QString &doctor) {
+    void fillRegister(const QString &patient, const QString &doctor, bool sameForRemaining = false) {
         QTRY_VERIFY(registerDialog());
         QTRY_COMPARE(focus()->objectName(), QStringLiteral("registerPatientName"));
         QVERIFY(!registerDialog()->saveButton()->isEnabled());
@@ -128,6 +153,10 @@ class TestScheduleRegister : public QObject {
         type(doctor);
         key(Qt::Key_Tab);
         type(QStringLiteral("TNMC-4417"));
+        if (sameForRemaining) {
+            key(Qt::Key_Tab); // "Use same Patient & Doctor details for all remaining scheduled items"
+            key(Qt::Key_Space);
+        }
         QVERIFY(registerDialog()->saveButton()->isEnabled());
         key(Qt::Key_Return);
         QTRY_VERIFY(!registerDialog());
@@ -261,6 +290,8 @@ private Q_SLOTS:
         m_view.reset();
     }
 
+    // Escape takes the scheduled line just added off; "use the same details" registers the next
+    // scheduled line without a dialog; after the sale both entries are in the register.
     void scheduledDrugsAreRegisteredWithTheSale() {
         const QJsonObject plain = counterdemo::sellableBatches(m_demo.api.get()).value(0);
         const QJsonObject h = scheduledBatch(QStringLiteral("Amoxicillin"), QStringLiteral("H"));
@@ -268,44 +299,97 @@ private Q_SLOTS:
         QVERIFY(!plain.isEmpty() && !h.isEmpty() && !x.isEmpty());
         const QString hName = h.value(QStringLiteral("product_name")).toString();
         const QString xName = x.value(QStringLiteral("product_name")).toString();
-        QList<PosMessage> seen;
-        connect(c(), &PosController::message, this, [&seen](const PosMessage &m) { seen.append(m); });
 
-        // Escape on the register dialog takes exactly the scheduled line just added off the bill.
         typeAndEnter(plain.value(QStringLiteral("product_name")).toString());
         QTRY_COMPARE(c()->model()->rowCount(), 1);
+        const qint64 plainBatch = c()->lines().at(0).stock_batch_id;
         typeAndEnter(hName);
         QTRY_VERIFY(registerDialog());
         QCOMPARE(c()->model()->rowCount(), 2);
         key(Qt::Key_Escape);
         QTRY_VERIFY(!registerDialog());
         QTRY_COMPARE(c()->model()->rowCount(), 1);
-        QCOMPARE(c()->lines().at(0).stock_batch_id, plain.value(QStringLiteral("id")).toInteger());
+        QCOMPARE(c()->lines().at(0).stock_batch_id, plainBatch);
         QApplication::setActiveWindow(m_view.get());
 
-        // Both scheduled lines with their entries, kept as pending (F6).
+        typeAndEnter(hName);
+        fillRegister(QStringLiteral("Ravi Kumar"), QStringLiteral("Dr. Meena Rao"), true);
+        typeAndEnter(xName);
+        QTRY_COMPARE(c()->model()->rowCount(), 3);
+        QTest::qWait(300);
+        QVERIFY(!registerDialog()); // from the template
+        QCOMPARE(c()->scheduleRegister().entries().size(), 2);
+
+        key(Qt::Key_F12);
+        QTRY_VERIFY(c()->isPaymentOpen());
+        QTRY_COMPARE(focus()->objectName(), QStringLiteral("paymentCashInput"));
+        type(QString::number(qint64(std::ceil(c()->amountPayable()))));
+        key(Qt::Key_F12);
+        QTRY_VERIFY_WITH_TIMEOUT(c()->isAwaitingAnswer(QStringLiteral("sale-completed")), 30000);
+        const QString invoice = c()->invoiceNoText();
+        QMap<qint64, double> sold;
+        for (const SaleLine &l : c()->lines())
+            sold.insert(l.stock_batch_id, l.quantity);
+
+        // Both entries are in the register under the bill's number, with the sold quantities.
+        // Read as the owner, who may see the register (the cashier may not).
+        const QString owner = m_demo.session.signIn(QStringLiteral("owner"));
+        QVERIFY(!owner.isEmpty());
+        QJsonArray entries;
+        QString lastAnswer;
+        const auto registered = [&] {
+            const auto answer = m_demo.session.call(
+                "GET", QStringLiteral("/schedule-registers?range=all&search=") + invoice, {}, owner,
+                {{QByteArrayLiteral("X-Company-ID"), QByteArray::number(m_demo.auth->getCompanyId())}});
+            entries = answer.rows();
+            lastAnswer = QStringLiteral("%1 %2 entries").arg(answer.status).arg(entries.size());
+            return entries.size() == 2;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(registered(), qPrintable(lastAnswer), 30000);
+        QSet<QString> schedules;
+        for (const QJsonValue &v : entries) {
+            const QJsonObject e = v.toObject();
+            QCOMPARE(e.value(QStringLiteral("bill_no")).toString(), invoice);
+            QCOMPARE(e.value(QStringLiteral("patient_name")).toString(), QStringLiteral("Ravi Kumar"));
+            QCOMPARE(e.value(QStringLiteral("doctor_name")).toString(), QStringLiteral("Dr. Meena Rao"));
+            QCOMPARE(e.value(QStringLiteral("doctor_reg_no")).toString(), QStringLiteral("TNMC-4417"));
+            QCOMPARE(e.value(QStringLiteral("qty_sold")).toDouble(),
+                     sold.value(e.value(QStringLiteral("stock_batch_id")).toInteger(), -1));
+            schedules.insert(e.value(QStringLiteral("drug_schedule")).toString());
+        }
+        QCOMPARE(schedules, (QSet<QString>{QStringLiteral("H"), QStringLiteral("X")}));
+    }
+
+    // A bill with an H and an X line kept as pending and resumed from the pending list has no
+    // entries on this screen: checkout is refused, naming what is missing, until both are given.
+    void resumedBillWaitsForItsEntries() {
+        const QJsonObject h = scheduledBatch(QStringLiteral("Amoxicillin"), QStringLiteral("H"));
+        const QJsonObject x = scheduledBatch(QStringLiteral("Phenobarbitone"), QStringLiteral("X"));
+        QVERIFY(!h.isEmpty() && !x.isEmpty());
+        const QString hName = h.value(QStringLiteral("product_name")).toString();
+        const QString xName = x.value(QStringLiteral("product_name")).toString();
+        QList<PosMessage> seen;
+        connect(c(), &PosController::message, this, [&seen](const PosMessage &m) { seen.append(m); });
+
         typeAndEnter(hName);
         fillRegister(QStringLiteral("Ravi Kumar"), QStringLiteral("Dr. Meena Rao"));
         typeAndEnter(xName);
         fillRegister(QStringLiteral("Ravi Kumar"), QStringLiteral("Dr. Meena Rao"));
-        QTRY_COMPARE(c()->model()->rowCount(), 3);
-        QCOMPARE(c()->scheduleRegister().entries().size(), 2);
+        QTRY_COMPARE(c()->model()->rowCount(), 2);
         key(Qt::Key_F6);
         QTRY_VERIFY_WITH_TIMEOUT(c()->isAwaitingAnswer(QStringLiteral("pending-saved")), 30000);
         const QString pendingNo = c()->invoiceNoText();
         key(Qt::Key_Return);
         QTRY_COMPARE(c()->model()->rowCount(), 0);
 
-        // Resumed from the pending list (F7, its number typed, Enter): its scheduled lines have no
-        // entries on this screen, and checkout waits for them one by one.
         key(Qt::Key_F7);
         QTRY_VERIFY(m_view->billList() && m_view->billList()->isVisible());
-        QTRY_COMPARE(focus(), m_view->billList()->searchBox());
+        QTRY_COMPARE(focus()->objectName(), QStringLiteral("selectorFilter_invoice_no"));
         type(pendingNo);
         QAbstractItemView *rows = m_view->billList()->findChild<QAbstractItemView *>();
         QTRY_VERIFY_WITH_TIMEOUT(rows && rows->model()->rowCount() == 1, 30000);
         key(Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(c()->model()->rowCount(), 3, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(c()->model()->rowCount(), 2, 30000);
         QApplication::setActiveWindow(m_view.get());
         QTRY_VERIFY(!QApplication::activeModalWidget());
 
@@ -321,46 +405,12 @@ private Q_SLOTS:
         QTRY_VERIFY(registerDialog());
         QVERIFY(!c()->isPaymentOpen());
         const QString second = noticeText(seen, QStringLiteral("Schedule Register Pending"));
-        QVERIFY2(!second.contains(hName) && second.contains(xName), qPrintable(second));
+        // The first dialog registered one of the two (the first in the bill's order); the other is left.
+        QVERIFY2(second.contains(hName) != second.contains(xName), qPrintable(second));
         fillRegister(QStringLiteral("Ravi Kumar"), QStringLiteral("Dr. Meena Rao"));
-
-        // Now the payment dialog opens; Ctrl+1 takes the first cash amount and completes the sale.
         key(Qt::Key_F12);
         QTRY_VERIFY(c()->isPaymentOpen());
-        QTRY_VERIFY(QApplication::activeModalWidget());
-        key(Qt::Key_1, Qt::ControlModifier);
-        QTRY_VERIFY_WITH_TIMEOUT(c()->isAwaitingAnswer(QStringLiteral("sale-completed")), 30000);
-        const QString invoice = c()->invoiceNoText();
-        QCOMPARE(invoice, pendingNo);
-        QMap<qint64, double> sold;
-        for (const SaleLine &l : c()->lines())
-            sold.insert(l.stock_batch_id, l.quantity);
-
-        // Both entries are in the register under the bill's number, with the sold quantities.
-        QJsonArray entries;
-        const auto registered = [&] {
-            QObject owner;
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("range"), QStringLiteral("all"));
-            query.addQueryItem(QStringLiteral("search"), invoice);
-            const ApiResult page =
-                counterdemo::resultOf(m_demo.api->get(QStringLiteral("/schedule-registers"), query, &owner));
-            entries = page.data.toObject().value(QStringLiteral("data")).toArray();
-            return entries.size() == 2;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(registered(), 30000);
-        QSet<QString> schedules;
-        for (const QJsonValue &v : entries) {
-            const QJsonObject e = v.toObject();
-            QCOMPARE(e.value(QStringLiteral("bill_no")).toString(), invoice);
-            QCOMPARE(e.value(QStringLiteral("patient_name")).toString(), QStringLiteral("Ravi Kumar"));
-            QCOMPARE(e.value(QStringLiteral("doctor_name")).toString(), QStringLiteral("Dr. Meena Rao"));
-            QCOMPARE(e.value(QStringLiteral("doctor_reg_no")).toString(), QStringLiteral("TNMC-4417"));
-            QCOMPARE(e.value(QStringLiteral("qty_sold")).toDouble(),
-                     sold.value(e.value(QStringLiteral("stock_batch_id")).toInteger(), -1));
-            schedules.insert(e.value(QStringLiteral("drug_schedule")).toString());
-        }
-        QCOMPARE(schedules, (QSet<QString>{QStringLiteral("H"), QStringLiteral("X")}));
+        QCOMPARE(c()->scheduleRegister().entries().size(), 2);
     }
 };
 

@@ -37,10 +37,13 @@ struct SoldLine {
 };
 
 std::optional<SoldLine> soldLine(Database &db, qint64 saleId, qint64 batchId, bool *failed) {
-    auto q = db.exec(QStringLiteral("SELECT product_id, product_name, batch_no, drug_schedule, expiry_date, "
-                                    "manufacturer, quantity FROM pos_sale_items WHERE sale_id = ? AND "
-                                    "stock_batch_id = ? ORDER BY id"),
-                     {saleId, batchId});
+    // The schedule is the product's (the law classes the drug), else what the bill line recorded.
+    auto q = db.exec(
+        QStringLiteral("SELECT i.product_id, i.product_name, i.batch_no, COALESCE(NULLIF(p.drug_schedule, "
+                       "''), i.drug_schedule), i.expiry_date, i.manufacturer, i.quantity FROM "
+                       "pos_sale_items i LEFT JOIN products p ON p.id = i.product_id WHERE i.sale_id = ? "
+                       "AND i.stock_batch_id = ? ORDER BY i.id"),
+        {saleId, batchId});
     if (!q) {
         *failed = true;
         return std::nullopt;
