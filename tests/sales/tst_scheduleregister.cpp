@@ -12,6 +12,7 @@
 #include "sales/views/posview.h"
 #include "sales/views/scannerkeyfilter.h"
 #include "sales/views/scheduleregisterdialog.h"
+#include "uidriver.h"
 
 #include "core/widgets/views/genericselectordialog.h"
 
@@ -158,6 +159,7 @@ class TestScheduleRegister : public QObject {
             key(Qt::Key_Space);
         }
         QVERIFY(registerDialog()->saveButton()->isEnabled());
+        velmo::test::screenshot(registerDialog(), QStringLiteral("schedule-register-dialog.png"));
         key(Qt::Key_Return);
         QTRY_VERIFY(!registerDialog());
         QApplication::setActiveWindow(m_view.get());

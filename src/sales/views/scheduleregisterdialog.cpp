@@ -78,8 +78,10 @@ ScheduleRegisterDialog::ScheduleRegisterDialog(const ScheduleEntry &draft, doubl
     fields->addRow(core::t("Exp. Date"), readOnly(this, draft.exp_date));
     layout->addLayout(fields);
 
-    m_same =
-        new QCheckBox(core::t("Use same Patient & Doctor details for all remaining scheduled items"), this);
+    // "&" in a caption marks a mnemonic; this text means it as written.
+    m_same = new QCheckBox(core::t("Use same Patient & Doctor details for all remaining scheduled items")
+                               .replace(u'&', QStringLiteral("&&")),
+                           this);
     m_same->setObjectName(QStringLiteral("registerSameForRemaining"));
     layout->addWidget(m_same);
 
